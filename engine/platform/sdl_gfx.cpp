@@ -1,0 +1,322 @@
+#include "engine/platform/sdl_gfx.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/Sprite.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+extern char** environ;
+
+namespace engine {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "engine::Vertex must match SDL_Vertex");
+static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+// Runs a program (no shell) and returns what it wrote to stdout; empty on any failure.
+std::string captureOutput(std::vector<std::string> argv) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
+    }
+    close(fds[0]);
+    return out;
+}
+
+bool surfaceToImage(SDL_Surface* surface, Image& out) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    out = Image(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&out.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+class SdlImageDecoder final : public ImageDecoder {
+public:
+    bool decode(const std::filesystem::path& file, float scale, Image& out, int& naturalWidth,
+                int& naturalHeight, std::string& error) override {
+        const bool svg = file.extension() == ".svg";
+        SDL_Surface* surface = nullptr;
+        if (svg) {
+            SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+            if (rw) surface = IMG_LoadSVG_RW(rw);
+            if (rw) SDL_RWclose(rw);
+            if (surface) {
+                naturalWidth = surface->w;
+                naturalHeight = surface->h;
+                if (scale != 1.0f) {
+                    int w = std::max(1, int(float(surface->w) * scale + 0.5f));
+                    int h = std::max(1, int(float(surface->h) * scale + 0.5f));
+                    SDL_FreeSurface(surface);
+                    surface = nullptr;
+                    rw = SDL_RWFromFile(file.c_str(), "rb");
+                    if (rw) surface = IMG_LoadSizedSVG_RW(rw, w, h);
+                    if (rw) SDL_RWclose(rw);
+                }
+            }
+        } else {
+            surface = IMG_Load(file.c_str());
+            if (surface) {
+                naturalWidth = surface->w;
+                naturalHeight = surface->h;
+            }
+        }
+        if (!surface) {
+            error = IMG_GetError();
+            return false;
+        }
+        bool ok = surfaceToImage(surface, out);
+        SDL_FreeSurface(surface);
+        if (!ok) error = SDL_GetError();
+        return ok;
+    }
+};
+
+// Noto Sans CJK KR covers Hangul, kana, kanji and Latin in one face.
+constexpr long kKoreanFaceIndex = 1;
+
+class SdlFontRasterizer final : public FontRasterizer {
+public:
+    SdlFontRasterizer() {
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            m_error = std::string("cannot start the font library: ") + TTF_GetError();
+            return;
+        }
+        for (int bold = 0; bold < 2; ++bold) {
+            std::string path = findCjkFontFile(bold != 0);
+            if (path.empty() && bold) path = findCjkFontFile(false);
+            if (path.empty()) {
+                m_error = "font Noto Sans CJK not found: install the Debian package fonts-noto-cjk";
+                return;
+            }
+            long index = path.ends_with(".ttc") ? kKoreanFaceIndex : 0;
+            m_fonts[bold] = TTF_OpenFontIndex(path.c_str(), 24, index);
+            if (!m_fonts[bold]) {
+                m_error = "cannot open font " + path + ": " + TTF_GetError() +
+                          " (install the Debian package fonts-noto-cjk)";
+                return;
+            }
+            TTF_SetFontHinting(m_fonts[bold], TTF_HINTING_LIGHT);
+        }
+    }
+    ~SdlFontRasterizer() override {
+        for (TTF_Font* f : m_fonts)
+            if (f) TTF_CloseFont(f);
+    }
+
+    std::string error() const override { return m_error; }
+
+    FontMetrics metrics(int pixelSize, bool bold) override {
+        TTF_Font* f = sized(pixelSize, bold);
+        if (!f) return {};
+        return {TTF_FontAscent(f), TTF_FontDescent(f), TTF_FontLineSkip(f)};
+    }
+
+    bool renderGlyph(char32_t cp, int pixelSize, bool bold, GlyphBitmap& out) override {
+        TTF_Font* f = sized(pixelSize, bold);
+        if (!f || !TTF_GlyphIsProvided32(f, cp)) return false;
+        int minx, maxx, miny, maxy, advance;
+        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
+        out = GlyphBitmap{};
+        out.advance = advance;
+        if (cp == ' ' || maxx <= minx || maxy <= miny) return true;
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+        if (!s) return false;
+        Image img;
+        bool ok = surfaceToImage(s, img);
+        SDL_FreeSurface(s);
+        if (!ok) return false;
+        // Crop to the inked box; the surface's origin is the pen position (moved left for a negative
+        // left bearing) on the line's top edge.
+        int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.at(x, y).a) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 < 0) return true;
+        out.width = x1 - x0 + 1;
+        out.height = y1 - y0 + 1;
+        out.offsetX = x0 + std::min(0, minx);
+        out.offsetY = y0;
+        out.coverage.resize(size_t(out.width) * size_t(out.height));
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                out.coverage[size_t(y) * size_t(out.width) + size_t(x)] = img.at(x0 + x, y0 + y).a;
+        return true;
+    }
+
+private:
+    TTF_Font* sized(int pixelSize, bool bold) {
+        TTF_Font* f = m_fonts[bold ? 1 : 0];
+        if (!f) return nullptr;
+        if (m_size[bold ? 1 : 0] != pixelSize) {
+            if (TTF_SetFontSize(f, pixelSize) != 0) return nullptr;
+            m_size[bold ? 1 : 0] = pixelSize;
+        }
+        return f;
+    }
+
+    std::string m_error;
+    TTF_Font* m_fonts[2] = {nullptr, nullptr};
+    int m_size[2] = {24, 24};
+};
+
+} // namespace
+
+std::string findCjkFontFile(bool bold) {
+    const char* name = bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
+    for (const char* dir : {"/usr/share/fonts/opentype/noto/", "/usr/share/fonts/noto-cjk/",
+                            "/usr/share/fonts/google-noto-cjk/", "/usr/local/share/fonts/"}) {
+        std::error_code ec;
+        std::string p = std::string(dir) + name;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    std::string pattern = std::string("Noto Sans CJK KR:style=") + (bold ? "Bold" : "Regular");
+    std::string file = captureOutput({"fc-match", "-f", "%{file}", pattern});
+    std::error_code ec;
+    if (!file.empty() && file.find("CJK") != std::string::npos && std::filesystem::is_regular_file(file, ec))
+        return file;
+    return {};
+}
+
+std::string installSdlMedia() {
+    static SdlImageDecoder decoder;
+    setImageDecoder(&decoder);
+    static SdlFontRasterizer* rasterizer = nullptr;
+    if (!rasterizer) {
+        rasterizer = new SdlFontRasterizer(); // lives for the process
+        if (!rasterizer->error().empty()) logError(rasterizer->error());
+        setFontRasterizer(rasterizer);
+    }
+    return rasterizer->error();
+}
+
+// ---- SDL_Renderer device ----
+
+struct SdlRenderDevice::Impl {
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+        int w = 0, h = 0;
+    };
+    std::unordered_map<TextureId, Entry> textures;
+};
+
+SdlRenderDevice::SdlRenderDevice(SDL_Window* window, int logicalWidth, int logicalHeight)
+    : m_impl(std::make_unique<Impl>()) {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        logError(std::string("cannot create a renderer: ") + SDL_GetError());
+        return;
+    }
+    SDL_RenderSetLogicalSize(m_renderer, logicalWidth, logicalHeight);
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (auto& [id, e] : m_impl->textures)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+}
+
+float SdlRenderDevice::outputScale() const {
+    if (!m_renderer) return 1.0f;
+    int ow = 0, oh = 0, lw = 0, lh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
+    if (lw <= 0 || lh <= 0) return 1.0f;
+    return std::max(0.25f, std::min(float(ow) / float(lw), float(oh) / float(lh)));
+}
+
+void SdlRenderDevice::beginFrame(int, int, Color clear) {
+    if (!m_renderer) return;
+    Rgba8 c = toRgba8(clear);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255); // letterbox bars
+    SDL_RenderClear(m_renderer);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    SDL_Rect all{0, 0, lw, lh};
+    SDL_RenderFillRect(m_renderer, &all);
+}
+
+void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
+                                    std::span<const int> indices) {
+    if (!m_renderer || vertices.empty()) return;
+    const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_Texture* tex = nullptr;
+    if (const Image* img = TextureStore::instance().image(texture)) {
+        Impl::Entry& e = m_impl->textures[texture];
+        uint32_t version = TextureStore::instance().version(texture);
+        if (!e.texture || e.version != version) {
+            if (e.texture && (e.w != img->width || e.h != img->height)) {
+                SDL_DestroyTexture(e.texture);
+                e.texture = nullptr;
+            }
+            if (!e.texture)
+                e.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                              img->width, img->height);
+            if (e.texture) SDL_UpdateTexture(e.texture, nullptr, img->pixels.data(), img->width * 4);
+            e.version = version;
+            e.w = img->width;
+            e.h = img->height;
+        }
+        tex = e.texture;
+        if (tex) SDL_SetTextureBlendMode(tex, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    }
+    SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                       int(vertices.size()), indices.data(), int(indices.size()));
+}
+
+void SdlRenderDevice::endFrame() {
+    if (m_renderer) SDL_RenderPresent(m_renderer);
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+#include "engine/render/RenderDevice.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+// Installs the SDL2_image picture decoder and the SDL2_ttf font rasterizer (Noto Sans CJK) for the
+// process. Works with or without a window (the headless mode rasterises too). Returns an empty string on
+// success, else the reason (a missing font names the package to install); calling again is harmless.
+std::string installSdlMedia();
+
+// Where the CJK font is: known Debian paths first, then fontconfig. Empty when not found.
+std::string findCjkFontFile(bool bold);
+
+// Draws batches through SDL_Renderer (SDL_RenderGeometry) into a window, letterboxed to the logical size.
+class SdlRenderDevice final : public RenderDevice {
+public:
+    // Creates an accelerated renderer for the window (software as a fallback); check ok().
+    SdlRenderDevice(SDL_Window* window, int logicalWidth, int logicalHeight);
+    ~SdlRenderDevice() override;
+    SdlRenderDevice(const SdlRenderDevice&) = delete;
+    SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+    bool ok() const { return m_renderer != nullptr; }
+    // Output pixels per logical pixel (for rasterising pictures and glyphs at the size the window needs).
+    float outputScale() const;
+
+    void beginFrame(int width, int height, Color clear) override;
+    void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
+                       std::span<const int> indices) override;
+    void endFrame() override;
+
+private:
+    struct Impl;
+    SDL_Renderer* m_renderer = nullptr;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace engine

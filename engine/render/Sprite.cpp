@@ -1,0 +1,139 @@
+#include "engine/render/Sprite.h"
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/render/GlyphAtlas.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+ImageDecoder* g_decoder = nullptr;
+float g_rasterScale = 1.0f;
+
+constexpr int kAtlasPage = 2048;
+constexpr int kAtlasMaxSide = 512; // bigger pictures get a texture of their own
+
+struct AtlasPage {
+    TextureId texture;
+    ShelfPacker packer;
+};
+
+struct SpriteCache {
+    std::unordered_map<std::string, SpriteRef> sprites;
+    std::map<std::string, std::vector<AtlasPage>> atlases; // by folder
+    size_t pages = 0;
+
+    void clear() {
+        for (auto& [folder, pages] : atlases)
+            for (AtlasPage& p : pages) TextureStore::instance().release(p.texture);
+        atlases.clear();
+        for (auto& [name, s] : sprites)
+            if (s && s->uv == RectF{0, 0, 1, 1}) TextureStore::instance().release(s->texture);
+        sprites.clear();
+        pages = 0;
+    }
+};
+
+SpriteCache& cache() {
+    static SpriteCache c;
+    return c;
+}
+
+bool placeInAtlas(const std::string& folder, const Image& img, Sprite& sprite) {
+    if (img.width > kAtlasMaxSide || img.height > kAtlasMaxSide) return false;
+    auto& pages = cache().atlases[folder];
+    int x = 0, y = 0;
+    AtlasPage* page = nullptr;
+    for (AtlasPage& p : pages) {
+        if (p.packer.pack(img.width + 2, img.height + 2, x, y)) {
+            page = &p;
+            break;
+        }
+    }
+    if (!page) {
+        pages.push_back({TextureStore::instance().create(Image(kAtlasPage, kAtlasPage)),
+                         ShelfPacker(kAtlasPage, kAtlasPage, 0)});
+        ++cache().pages;
+        page = &pages.back();
+        if (!page->packer.pack(img.width + 2, img.height + 2, x, y)) return false;
+    }
+    // One pixel of transparent border around each picture keeps neighbours from bleeding in.
+    Image* atlas = TextureStore::instance().mutableImage(page->texture);
+    atlas->blit(img, x + 1, y + 1);
+    TextureStore::instance().touch(page->texture);
+    const float s = float(kAtlasPage);
+    sprite.texture = page->texture;
+    sprite.uv = {float(x + 1) / s, float(y + 1) / s, float(img.width) / s, float(img.height) / s};
+    return true;
+}
+
+} // namespace
+
+ImageDecoder* imageDecoder() {
+    return g_decoder;
+}
+void setImageDecoder(ImageDecoder* decoder) {
+    g_decoder = decoder;
+}
+void setSpriteRasterScale(float scale) {
+    g_rasterScale = scale > 0 ? scale : 1.0f;
+}
+float spriteRasterScale() {
+    return g_rasterScale;
+}
+
+SpriteRef loadSprite(std::string_view path) {
+    SpriteCache& c = cache();
+    std::string key(path);
+    if (auto it = c.sprites.find(key); it != c.sprites.end()) return it->second;
+    SpriteRef result;
+    auto file = findAssetFile(path, {".svg", ".png"});
+    if (!file) {
+        logError("missing sprite " + key);
+    } else if (!g_decoder) {
+        logError("cannot load sprite " + key + ": no picture decoder installed");
+    } else {
+        Image img;
+        int nw = 0, nh = 0;
+        std::string error;
+        if (!g_decoder->decode(*file, g_rasterScale, img, nw, nh, error) || img.empty()) {
+            logError("cannot load sprite " + key + ": " + error);
+        } else {
+            auto sprite = std::make_shared<Sprite>();
+            sprite->name = key;
+            sprite->width = float(nw);
+            sprite->height = float(nh);
+            size_t slash = key.rfind('/');
+            std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
+            if (!placeInAtlas(folder, img, *sprite)) {
+                sprite->texture = TextureStore::instance().create(std::move(img));
+                sprite->uv = {0, 0, 1, 1};
+            }
+            result = sprite;
+        }
+    }
+    c.sprites.emplace(key, result);
+    return result;
+}
+
+SpriteRef makeSprite(std::string name, Image image) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = float(image.width);
+    sprite->height = float(image.height);
+    sprite->texture = TextureStore::instance().create(std::move(image));
+    return sprite;
+}
+
+void clearSpriteCache() {
+    cache().clear();
+}
+size_t spriteAtlasPageCount() {
+    return cache().pages;
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+#include "engine/render/Geometry.h"
+#include "engine/render/RichText.h"
+#include "engine/render/Texture.h"
+
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+enum class HorizontalAlign : uint8_t {
+    Left,
+    Center,
+    Right
+};
+enum class VerticalAlign : uint8_t {
+    Top,
+    Middle,
+    Bottom
+};
+
+struct TextStyle {
+    int size = 24; // in canvas pixels
+    bool bold = false;
+    HorizontalAlign horizontal = HorizontalAlign::Left;
+    VerticalAlign vertical = VerticalAlign::Top;
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+    bool operator==(const TextStyle&) const = default;
+};
+
+// One placed glyph: rectangle in box pixels (origin top-left of the box), atlas texture and uv, and the
+// colour of its tag run (nullopt: the label's colour).
+struct PlacedGlyph {
+    TextureId texture = 0;
+    RectF rect;
+    RectF uv;
+    std::optional<Color> color;
+};
+
+struct TextLayoutResult {
+    std::vector<PlacedGlyph> glyphs;
+    float width = 0, height = 0; // extent of the text
+    int lines = 0;
+    int missingGlyphs = 0; // code points the font could not draw
+};
+
+// Lays out runs in a box of boxWidth x boxHeight: "\n" breaks lines; with wrap on, lines break at spaces
+// or between CJK characters when they would overflow. Glyphs are rasterised at size * rasterScale pixels.
+void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float boxWidth, float boxHeight,
+                float rasterScale, TextLayoutResult& out);
+
+} // namespace engine

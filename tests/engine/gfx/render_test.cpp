@@ -1,0 +1,194 @@
+#include "engine/core/Assets.h"
+#include "engine/core/DataDir.h"
+#include "engine/core/Log.h"
+#include "engine/platform/sdl_gfx.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Sprite.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+TextureId makeTexture(int w, int h, Rgba8 c) {
+    return TextureStore::instance().create(Image(w, h, c));
+}
+
+void quad(DrawList& list, float depth, TextureId tex, RectF r, Rgba8 color = {}) {
+    Point2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    list.addQuad(DrawLayer::World, depth, tex, BlendMode::Alpha, corners, {0, 0, 1, 1}, color);
+}
+
+} // namespace
+
+TEST(Png, RoundTripsAndRejectsDamage) {
+    Image img(3, 2);
+    img.at(0, 0) = {255, 0, 0, 255};
+    img.at(2, 1) = {1, 2, 3, 4};
+    std::vector<uint8_t> png = encodePng(img);
+    Image back;
+    ASSERT_TRUE(decodeStoredPng(png, back));
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.pixels, img.pixels);
+    png[png.size() / 2] ^= 0x55; // inside IDAT: the chunk check fails
+    EXPECT_FALSE(decodeStoredPng(png, back));
+
+    // Bigger than one stored deflate block.
+    Image big(300, 300, {9, 8, 7, 255});
+    ASSERT_TRUE(decodeStoredPng(encodePng(big), back));
+    EXPECT_EQ(back.pixels, big.pixels);
+}
+
+TEST(SoftwareRenderer, ScalesTexturesModulatesAndBlends) {
+    Image checker(2, 2);
+    checker.at(0, 0) = {255, 0, 0, 255};
+    checker.at(1, 0) = {0, 255, 0, 255};
+    checker.at(0, 1) = {0, 0, 255, 255};
+    checker.at(1, 1) = {255, 255, 255, 0};
+    TextureId tex = TextureStore::instance().create(checker);
+    SoftwareRenderer r;
+    DrawList list;
+    quad(list, 0, tex, {0, 0, 4, 4});
+    quad(list, 0, 0, {4, 0, 2, 2}, {0, 0, 255, 128});       // half-transparent blue over white
+    quad(list, 0, tex, {0, 4, 2, 2}, {255, 255, 255, 255}); // same texture, later
+    r.beginFrame(8, 8, Color::white());
+    list.submit(r);
+    const Image& t = r.target();
+    EXPECT_EQ(t.at(1, 1), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(t.at(2, 1), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(t.at(1, 3), (Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(t.at(3, 3), (Rgba8{255, 255, 255, 255})); // transparent texel leaves the background
+    EXPECT_EQ(t.at(4, 0).b, 255);
+    EXPECT_NEAR(t.at(4, 0).r, 127, 1);
+    EXPECT_EQ(t.at(7, 7), (Rgba8{255, 255, 255, 255}));
+
+    // A rotated quad goes through the triangle path: its centre is covered, a far corner is not.
+    DrawList rotated;
+    Point2 diamond[4] = {{4, 0}, {8, 4}, {4, 8}, {0, 4}};
+    rotated.addQuad(DrawLayer::World, 0, 0, BlendMode::Alpha, diamond, {0, 0, 1, 1}, {0, 0, 0, 255});
+    r.beginFrame(8, 8, Color::white());
+    rotated.submit(r);
+    EXPECT_EQ(r.target().at(4, 4), (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(r.target().at(0, 0), (Rgba8{255, 255, 255, 255}));
+}
+
+TEST(DrawList, SmallerDepthInFrontAndRunsShareABatch) {
+    TextureId red = makeTexture(1, 1, {255, 0, 0, 255});
+    TextureId blue = makeTexture(1, 1, {0, 0, 255, 255});
+    SoftwareRenderer r;
+    DrawList list;
+    quad(list, 1.0f, red, {0, 0, 4, 4});  // added first but nearer
+    quad(list, 5.0f, blue, {0, 0, 4, 4}); // behind
+    r.beginFrame(4, 4, Color::black());
+    list.submit(r);
+    EXPECT_EQ(r.target().at(2, 2), (Rgba8{255, 0, 0, 255}));
+
+    // Depth order red(3) blue(2) red(1): three batches; all red first then blue: two.
+    DrawList mixed;
+    quad(mixed, 3, red, {0, 0, 1, 1});
+    quad(mixed, 2, blue, {0, 0, 1, 1});
+    quad(mixed, 1, red, {0, 0, 1, 1});
+    mixed.submit(r);
+    EXPECT_EQ(mixed.lastBatchCount(), 3);
+    DrawList grouped;
+    for (int i = 0; i < 50; ++i) quad(grouped, 10.0f + float(i), red, {0, 0, 1, 1});
+    for (int i = 0; i < 50; ++i) quad(grouped, 1.0f, blue, {0, 0, 1, 1});
+    grouped.submit(r);
+    EXPECT_EQ(grouped.lastBatchCount(), 2);
+    EXPECT_EQ(grouped.lastTextureSwitches(), 2);
+
+    // Screen layer always above the world, whatever the depth.
+    DrawList layers;
+    Point2 c[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    layers.addQuad(DrawLayer::Screen, 100, blue, BlendMode::Alpha, c, {0, 0, 1, 1}, {});
+    layers.addQuad(DrawLayer::World, -100, red, BlendMode::Alpha, c, {0, 0, 1, 1}, {});
+    r.beginFrame(4, 4, Color::black());
+    layers.submit(r);
+    EXPECT_EQ(r.target().at(1, 1), (Rgba8{0, 0, 255, 255}));
+}
+
+TEST(Camera, ScreenAndWorldRoundTrip) {
+    Camera cam;
+    cam.x = 1;
+    cam.y = -2;
+    Point2 s = cam.worldToScreen({1, -2});
+    EXPECT_FLOAT_EQ(s.x, 360);
+    EXPECT_FLOAT_EQ(s.y, 640);
+    Point2 up = cam.worldToScreen({1, -1});
+    EXPECT_FLOAT_EQ(up.y, 540); // y up in the world is up on screen
+    Point2 w = cam.screenToWorld({100, 1200});
+    Point2 back = cam.worldToScreen(w);
+    EXPECT_NEAR(back.x, 100, 1e-3);
+    EXPECT_NEAR(back.y, 1200, 1e-3);
+    Point2 t = cam.worldToScreenTransform().apply({3, 4});
+    Point2 d = cam.worldToScreen({3, 4});
+    EXPECT_NEAR(t.x, d.x, 1e-3);
+    EXPECT_NEAR(t.y, d.y, 1e-3);
+}
+
+class SpriteLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(installSdlMedia(), "");
+        std::filesystem::create_directories(m_dir.path() / "Pics");
+        auto svg = [&](const char* name, const char* fill, int w, int h) {
+            std::ofstream(m_dir.path() / "Pics" / name)
+                << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h
+                << "'><rect width='" << w << "' height='" << h << "' fill='" << fill << "'/></svg>";
+        };
+        svg("red.svg", "#ff0000", 40, 20);
+        svg("blue.svg", "#0000ff", 16, 16);
+        svg("huge.svg", "#00ff00", 720, 1280);
+        std::ofstream(m_dir.path() / "Pics" / "broken.svg") << "not a picture";
+        setAssetRootsForTests({m_dir.path()});
+        clearSpriteCache();
+    }
+    void TearDown() override {
+        clearSpriteCache();
+        setAssetRootsForTests({});
+    }
+    TempDir m_dir;
+};
+
+TEST_F(SpriteLoading, FolderSharesAnAtlasAndMissingLogsOnce) {
+    SpriteRef red = loadSprite("Pics/red");
+    SpriteRef blue = loadSprite("Pics/blue");
+    ASSERT_TRUE(red && blue);
+    EXPECT_EQ(red->width, 40);
+    EXPECT_EQ(red->height, 20);
+    EXPECT_EQ(red->texture, blue->texture);
+    EXPECT_EQ(spriteAtlasPageCount(), 1u);
+    EXPECT_EQ(loadSprite("Pics/red"), red); // cached
+
+    // The atlas region holds the picture's pixels.
+    const Image* page = TextureStore::instance().image(red->texture);
+    ASSERT_NE(page, nullptr);
+    Rgba8 px = page->at(int(red->uv.x * float(page->width)) + 5, int(red->uv.y * float(page->height)) + 5);
+    EXPECT_EQ(px, (Rgba8{255, 0, 0, 255}));
+
+    SpriteRef huge = loadSprite("Pics/huge");
+    ASSERT_TRUE(huge);
+    EXPECT_NE(huge->texture, red->texture); // too big for the atlas
+
+    LogCapture log;
+    EXPECT_EQ(loadSprite("Pics/nothing"), nullptr);
+    EXPECT_EQ(loadSprite("Pics/nothing"), nullptr);
+    EXPECT_EQ(log.count("Pics/nothing"), 1);
+    EXPECT_EQ(loadSprite("Pics/broken"), nullptr);
+    EXPECT_EQ(log.count("Pics/broken"), 1);
+}
+
+TEST_F(SpriteLoading, VectorPicturesRasteriseAtTheRequestedScale) {
+    setSpriteRasterScale(2.0f);
+    SpriteRef red = loadSprite("Pics/red");
+    setSpriteRasterScale(1.0f);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->width, 40); // reference size unchanged
+    const Image* page = TextureStore::instance().image(red->texture);
+    EXPECT_FLOAT_EQ(red->uv.w * float(page->width), 80.0f);
+}

@@ -1,0 +1,95 @@
+#include "engine/platform/sdl_gfx.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/RichText.h"
+#include "engine/render/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+TEST(RichText, ColourTags) {
+    const Color yellow{1, 1, 0, 1}, red{1, 0, 0, 1};
+    struct Case {
+        const char* text;
+        std::vector<TextRun> runs;
+    } cases[] = {
+        {"plain", {{U"plain", std::nullopt}}},
+        {"a<color='#ffff00ff'>1,000</color>b",
+         {{U"a", std::nullopt}, {U"1,000", yellow}, {U"b", std::nullopt}}},
+        {"<color='#ff0000'>hit</color>", {{U"hit", red}}},
+        {"<color='#FF0000'>x<color='#ffff00ff'>y</color>z</color>",
+         {{U"x", red}, {U"y", yellow}, {U"z", red}}},
+        {"<color='#ff0000'>to the end", {{U"to the end", red}}},
+        // Not the tag form: kept as written.
+        {"<color=#ff0000>x</color>", {{U"<color=#ff0000>x</color>", std::nullopt}}},
+        {"<color='#ff00'>x", {{U"<color='#ff00'>x", std::nullopt}}},
+        {"a</color>", {{U"a</color>", std::nullopt}}},
+        {"한<color='#ff0000'>日</color>", {{U"한", std::nullopt}, {U"日", red}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseRichText(c.text), c.runs) << c.text;
+}
+
+TEST(RichText, Utf8DecodingReplacesMalformedBytes) {
+    EXPECT_EQ(decodeUtf8("a\xed\x95\x9c"), U"a한");
+    EXPECT_EQ(decodeUtf8("\xff"
+                         "b"),
+              U"\xfffd"
+              U"b");
+    EXPECT_EQ(decodeUtf8("\xe6\x97"), U"\xfffd\xfffd"); // cut short
+    EXPECT_EQ(decodeUtf8("\xc0\x80"), U"\xfffd\xfffd"); // overlong
+    EXPECT_EQ(encodeUtf8(U"a한日😀"), "a\xed\x95\x9c\xe6\x97\xa5\xf0\x9f\x98\x80");
+}
+
+class TextLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(installSdlMedia(), ""); }
+    TextLayoutResult lay(const char* text, TextStyle style = {}, float w = 600, float h = 100) {
+        TextLayoutResult r;
+        layoutText(parseRichText(text), style, w, h, 1.0f, r);
+        return r;
+    }
+};
+
+TEST_F(TextLayoutTest, MixedScriptsLinesAndColours) {
+    TextLayoutResult r = lay("한국어 English <color='#ff0000'>日本語</color>\n둘째");
+    EXPECT_EQ(r.missingGlyphs, 0);
+    EXPECT_EQ(r.lines, 2);
+    ASSERT_EQ(r.glyphs.size(), 3u + 7u + 3u + 2u);
+    EXPECT_FALSE(r.glyphs[0].color);
+    EXPECT_TRUE(r.glyphs[10].color && r.glyphs[10].color->r == 1 && r.glyphs[10].color->g == 0);
+    EXPECT_GT(r.glyphs.back().rect.y, r.glyphs[0].rect.y + 20); // second line below
+    for (size_t i = 1; i < 13; ++i) EXPECT_GT(r.glyphs[i].rect.x, r.glyphs[i - 1].rect.x);
+}
+
+TEST_F(TextLayoutTest, WrapsAtSpacesAndBetweenCjkAndAligns) {
+    TextLayoutResult words = lay("alpha beta gamma", {}, 110);
+    EXPECT_GE(words.lines, 2);
+    for (const PlacedGlyph& g : words.glyphs) EXPECT_LE(g.rect.x + g.rect.w, 112.0f);
+    TextLayoutResult cjk = lay("가나다라마바사아자차카타파하", {}, 100);
+    EXPECT_GE(cjk.lines, 3);
+
+    TextStyle centred;
+    centred.horizontal = HorizontalAlign::Center;
+    centred.vertical = VerticalAlign::Middle;
+    TextLayoutResult left = lay("Mid"), mid = lay("Mid", centred);
+    ASSERT_FALSE(mid.glyphs.empty());
+    EXPECT_NEAR(mid.glyphs[0].rect.x - left.glyphs[0].rect.x, (600 - left.width) / 2, 1.0);
+    EXPECT_NEAR(mid.glyphs[0].rect.y - left.glyphs[0].rect.y, (100 - left.height) / 2, 1.0);
+    TextStyle noWrap;
+    noWrap.wrap = false;
+    EXPECT_EQ(lay("alpha beta gamma", noWrap, 50).lines, 1);
+}
+
+TEST_F(TextLayoutTest, GlyphsAreCachedInSharedPages) {
+    lay("Cache 캐시 キャッシュ");
+    const uint64_t textures = TextureStore::instance().createdCount();
+    const size_t glyphs = GlyphAtlas::instance().glyphCount();
+    lay("Cache 캐시 キャッシュ");
+    lay("캐시 Cache");
+    EXPECT_EQ(TextureStore::instance().createdCount(), textures);
+    EXPECT_EQ(GlyphAtlas::instance().glyphCount(), glyphs);
+    TextStyle bold;
+    bold.bold = true;
+    lay("Cache", bold);
+    EXPECT_GT(GlyphAtlas::instance().glyphCount(), glyphs); // bold glyphs are separate entries
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+
+// A node of the scene graph: name, tag, active flag, parent and ordered children, a local transform
+// and the behaviours (components) attached to it. Nodes are created by Node::create and owned by
+// their parent (or by the world for roots); they die through engine::destroy at the end of the frame.
+class Node : public Object {
+public:
+    // A new active node under `parent` (a root when null), last among its siblings.
+    static Node* create(std::string name, Node* parent = nullptr);
+    ~Node() override;
+
+    const std::string& name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void setTag(std::string tag) { m_tag = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return m_tag == tag; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    // Active itself and every parent up to the root.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    void setActive(bool active);
+
+    // --- hierarchy ---
+    Node* parent() const { return m_parent; }
+    // Moves the node under `parent` (a root when null), last among its new siblings. With
+    // worldPositionStays the world position, rotation and scale are kept. Refused (false) for its own
+    // descendants.
+    bool setParent(Node* parent, bool worldPositionStays = true);
+    size_t childCount() const { return m_children.size(); }
+    Node* child(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
+    Node* firstChild() const { return child(0); }
+    size_t siblingIndex() const;
+    void setSiblingIndex(size_t index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling() { setSiblingIndex(SIZE_MAX); }
+    bool isChildOf(const Node* ancestor) const;
+    // A direct child by name.
+    Node* findChild(std::string_view name) const;
+    // A descendant by a '/'-separated path of child names ("Panel/Title"), inactive ones included.
+    Node* find(std::string_view path) const;
+    // The first node with this name in this subtree (depth first, self included).
+    Node* findInDescendants(std::string_view name, bool includeInactive = true);
+
+    // --- transform ---
+    Vec3 localPosition() const { return m_localPosition; }
+    void setLocalPosition(Vec3 p) { m_localPosition = p; }
+    void setLocalPosition(float x, float y, float z = 0) { m_localPosition = {x, y, z}; }
+    // Euler angles in degrees, read back exactly as they were set.
+    Vec3 localEulerAngles() const { return m_localEuler; }
+    void setLocalEulerAngles(Vec3 degrees) { m_localEuler = degrees; }
+    Quat localRotation() const { return Quat::fromEuler(m_localEuler); }
+    void setLocalRotation(Quat q) { m_localEuler = q.toEuler(); }
+    Vec3 localScale() const { return m_localScale; }
+    void setLocalScale(Vec3 s) { m_localScale = s; }
+    void setLocalScale(float x, float y, float z = 1) { m_localScale = {x, y, z}; }
+
+    Mat4 localMatrix() const;
+    Mat4 worldMatrix() const;
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    // World scale along the node's own axes (products of local scales; negative x stays negative).
+    Vec3 lossyScale() const;
+    // The node's x axis in world space; setting it turns the node about z so x points along `dir`.
+    Vec3 right() const;
+    void setRight(Vec3 dir);
+    Vec3 up() const;
+
+    // --- components ---
+    const std::vector<std::unique_ptr<Behaviour>>& components() const { return m_components; }
+    // Creates a T on this node: awake() runs at once if the node is active, onEnable() follows,
+    // start() comes before its first tick.
+    template <class T, class... Args> T* addComponent(Args&&... args);
+    template <class T> T* getComponent() const;
+    template <class T> void getComponents(std::vector<T*>& out) const;
+    // This node first, then its children depth first. Inactive nodes only with includeInactive.
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+
+private:
+    friend class World;
+    friend class Behaviour;
+    explicit Node(std::string name);
+    Behaviour* attach(std::unique_ptr<Behaviour> behaviour);
+    void updateActiveInHierarchy(bool active);
+    template <class T> void collect(std::vector<T*>& out, bool includeInactive) const;
+    template <class T> T* findInChildren(bool includeInactive) const;
+
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    Node* m_parent = nullptr;
+    std::vector<std::unique_ptr<Node>> m_children;
+    std::vector<std::unique_ptr<Behaviour>> m_components;
+    Vec3 m_localPosition{};
+    Vec3 m_localEuler{};
+    Vec3 m_localScale{1, 1, 1};
+};
+
+// The first active node with this name anywhere in the world; a name with '/' is a path from a root
+// ("Canvas/HUD/Coins"), which also finds inactive nodes.
+Node* findNode(std::string_view nameOrPath);
+
+template <class T, class... Args> T* Node::addComponent(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    attach(std::move(owned));
+    return raw;
+}
+
+template <class T> T* Node::getComponent() const {
+    for (const auto& c : m_components)
+        if (T* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> void Node::getComponents(std::vector<T*>& out) const {
+    for (const auto& c : m_components)
+        if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+}
+
+template <class T> T* Node::findInChildren(bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (const auto& ch : m_children)
+        if (T* t = ch->findInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T> T* Node::getComponentInChildren(bool includeInactive) const {
+    return findInChildren<T>(includeInactive);
+}
+
+template <class T> void Node::collect(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy) return;
+    getComponents<T>(out);
+    for (const auto& ch : m_children) ch->collect<T>(out, includeInactive);
+}
+
+template <class T> std::vector<T*> Node::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    collect<T>(out, includeInactive);
+    return out;
+}
+
+} // namespace engine
+
+#include "engine/core/Behaviour.h"

@@ -1,0 +1,365 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+
+#include <algorithm>
+
+namespace engine {
+
+struct World::RoutineEntry {
+    uint64_t id = 0;
+    Behaviour* owner = nullptr;
+    std::coroutine_handle<Routine::promise_type> handle;
+    int64_t startedTick = 0;
+    bool stopped = false;
+    bool running = false;
+};
+
+namespace {
+World* g_world = nullptr;
+}
+
+World& world() {
+    // Never destroyed: behaviours that die late (statics, stack objects in tests) may still reach it.
+    static World* w = new World();
+    return *w;
+}
+
+World* World::instanceIfAlive() {
+    return g_world;
+}
+
+World::World() {
+    g_world = this;
+}
+
+World::~World() {
+    clear();
+    g_world = nullptr;
+}
+
+// --- behaviours ---
+
+void World::registerBehaviour(Behaviour* b) {
+    b->m_tickIndex = m_behaviours.size();
+    m_behaviours.push_back(b);
+}
+
+void World::unregisterBehaviour(Behaviour* b) {
+    if (b->m_tickIndex < m_behaviours.size() && m_behaviours[b->m_tickIndex] == b) {
+        m_behaviours[b->m_tickIndex] = nullptr;
+        ++m_behaviourHoles;
+    }
+    b->m_tickIndex = SIZE_MAX;
+}
+
+void World::compactBehaviours() {
+    if (m_tickLoopDepth > 0 || m_behaviourHoles < 32 || m_behaviourHoles * 4 < m_behaviours.size()) return;
+    size_t out = 0;
+    for (Behaviour* b : m_behaviours) {
+        if (!b) continue;
+        b->m_tickIndex = out;
+        m_behaviours[out++] = b;
+    }
+    m_behaviours.resize(out);
+    m_behaviourHoles = 0;
+}
+
+void World::queueStart(Behaviour* b) {
+    if (b->m_startQueued) return;
+    b->m_startQueued = true;
+    m_startQueue.emplace_back(b);
+}
+
+void World::runStarts() {
+    // Behaviours created by a start() start in the same pass, so they too start before any tick.
+    for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
+        std::vector<Handle<Behaviour>> queue;
+        queue.swap(m_startQueue);
+        for (const auto& h : queue) {
+            Behaviour* b = h.get();
+            if (!b) continue;
+            b->m_startQueued = false;
+            if (b->m_started || b->isPendingDestroy() || !b->m_activeAndEnabled) continue;
+            b->m_started = true;
+            b->start();
+        }
+    }
+}
+
+void World::dispatchFocus(bool focused) {
+    ++m_tickLoopDepth;
+    for (size_t i = 0, n = m_behaviours.size(); i < n; ++i) {
+        Behaviour* b = m_behaviours[i];
+        if (b && b->m_activeAndEnabled && !b->isPendingDestroy()) b->onApplicationFocus(focused);
+    }
+    --m_tickLoopDepth;
+}
+
+// --- the frame ---
+
+World::HookId World::addPhaseHook(FramePhase phase, std::function<void()> hook) {
+    const HookId id = m_nextHookId++;
+    m_hooks[static_cast<int>(phase)].push_back({id, std::move(hook)});
+    return id;
+}
+
+void World::removePhaseHook(HookId id) {
+    for (auto& list : m_hooks)
+        for (auto& h : list)
+            if (h.id == id) h.fn = nullptr; // swept after the phase, so a running phase is not disturbed
+}
+
+void World::runHooks(FramePhase phase) {
+    auto& list = m_hooks[static_cast<int>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].fn) continue;
+        auto fn = list[i].fn; // the hook may add hooks and move the list
+        fn();
+    }
+    std::erase_if(list, [](const Hook& h) { return !h.fn; });
+}
+
+void World::tick(float step) {
+    tick(step, Time::realtimeSinceStartup() + step);
+}
+
+void World::tick(float step, double realtime) {
+    m_inTick = true;
+    ++m_tickCount;
+    Time::beginTick(step, realtime);
+
+    m_phase = FramePhase::Input;
+    for (bool focused : Input::beginTick()) dispatchFocus(focused);
+    runHooks(FramePhase::Input);
+
+    m_phase = FramePhase::Contacts;
+    runHooks(FramePhase::Contacts);
+
+    m_phase = FramePhase::Start;
+    runStarts();
+    runHooks(FramePhase::Start);
+
+    m_phase = FramePhase::Tick;
+    ++m_tickLoopDepth;
+    for (size_t i = 0, n = m_behaviours.size(); i < n; ++i) {
+        Behaviour* b = m_behaviours[i];
+        if (b && b->m_started && b->m_activeAndEnabled && !b->isPendingDestroy()) b->tick();
+    }
+    --m_tickLoopDepth;
+    runHooks(FramePhase::Tick);
+
+    m_phase = FramePhase::Routines;
+    runRoutines();
+    runHooks(FramePhase::Routines);
+
+    m_phase = FramePhase::Animators;
+    runHooks(FramePhase::Animators);
+
+    m_phase = FramePhase::Tweens;
+    tweens().advance(Time::unscaledDeltaTime());
+    runHooks(FramePhase::Tweens);
+
+    m_phase = FramePhase::LateTick;
+    ++m_tickLoopDepth;
+    for (size_t i = 0, n = m_behaviours.size(); i < n; ++i) {
+        Behaviour* b = m_behaviours[i];
+        if (b && b->m_started && b->m_activeAndEnabled && !b->isPendingDestroy()) b->lateTick();
+    }
+    --m_tickLoopDepth;
+    runHooks(FramePhase::LateTick);
+
+    m_phase = FramePhase::Destroy;
+    flushDestroys();
+    runHooks(FramePhase::Destroy);
+    flushDestroys();
+    compactBehaviours();
+    m_inTick = false;
+}
+
+void World::render() {
+    m_phase = FramePhase::Render;
+    runHooks(FramePhase::Render);
+}
+
+// --- destruction ---
+
+void World::markPending(Node* n) {
+    n->m_pendingDestroy = true;
+    for (const auto& c : n->m_components) c->m_pendingDestroy = true;
+    for (const auto& c : n->m_children) markPending(c.get());
+}
+
+void World::destroy(Node* node) {
+    if (!node || node->isPendingDestroy()) return;
+    markPending(node);
+    m_destroyNodes.emplace_back(node);
+}
+
+void World::destroy(Behaviour* b) {
+    if (!b || b->isPendingDestroy()) return;
+    b->m_pendingDestroy = true;
+    m_destroyBehaviours.emplace_back(b);
+}
+
+void World::runDestroyHooks(Behaviour* b) {
+    if (b->m_destroyHooksRun) return;
+    b->m_destroyHooksRun = true;
+    stopRoutinesOf(b);
+    if (b->m_activeAndEnabled && b->m_node) {
+        b->m_activeAndEnabled = false;
+        b->onDisable();
+    }
+    b->m_activeAndEnabled = false;
+    if (b->m_awoken) b->onDestroy();
+}
+
+void World::runDestroyHooks(Node* node) {
+    // Hooks may change the tree, so walk snapshots through handles.
+    std::vector<Handle<Behaviour>> comps;
+    for (const auto& c : node->m_components) comps.emplace_back(c.get());
+    for (const auto& h : comps)
+        if (Behaviour* b = h.get()) runDestroyHooks(b);
+    std::vector<Handle<Node>> kids;
+    for (const auto& c : node->m_children) kids.emplace_back(c.get());
+    for (const auto& h : kids)
+        if (Node* k = h.get()) runDestroyHooks(k);
+}
+
+void World::destroyNow(Behaviour* b) {
+    runDestroyHooks(b);
+    Node* n = b->m_node;
+    if (!n) {
+        b->releaseIdentity();
+        return;
+    }
+    auto it = std::find_if(n->m_components.begin(), n->m_components.end(),
+                           [b](const std::unique_ptr<Behaviour>& c) { return c.get() == b; });
+    if (it == n->m_components.end()) return;
+    std::unique_ptr<Behaviour> owned = std::move(*it);
+    n->m_components.erase(it);
+}
+
+void World::destroyNow(Node* node) {
+    runDestroyHooks(node);
+    auto& siblings = node->m_parent ? node->m_parent->m_children : m_roots;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [node](const std::unique_ptr<Node>& c) { return c.get() == node; });
+    if (it == siblings.end()) return;
+    std::unique_ptr<Node> owned = std::move(*it);
+    siblings.erase(it);
+}
+
+void World::flushDestroys() {
+    // Hooks may destroy more; keep going until nothing is left (bounded against endless chains).
+    for (int pass = 0; pass < 1000 && (!m_destroyNodes.empty() || !m_destroyBehaviours.empty()); ++pass) {
+        std::vector<Handle<Behaviour>> bs;
+        bs.swap(m_destroyBehaviours);
+        for (const auto& h : bs)
+            if (Behaviour* b = h.get()) destroyNow(b);
+        std::vector<Handle<Node>> ns;
+        ns.swap(m_destroyNodes);
+        for (const auto& h : ns)
+            if (Node* n = h.get()) destroyNow(n);
+    }
+    compactBehaviours();
+}
+
+void World::clear() {
+    std::vector<Node*> roots;
+    for (const auto& r : m_roots) roots.push_back(r.get());
+    for (Node* r : roots) destroy(r);
+    flushDestroys();
+    m_startQueue.clear();
+}
+
+// --- routines ---
+
+void World::resume(RoutineEntry& e) {
+    e.running = true;
+    e.handle.promise().waitCondition = nullptr;
+    e.handle.resume();
+    e.running = false;
+    if (e.handle.done() || e.stopped) {
+        e.handle.destroy();
+        e.handle = nullptr;
+    }
+}
+
+RoutineHandle World::startRoutine(Behaviour* owner, Routine routine) {
+    auto h = routine.release();
+    if (!h) return {};
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = m_nextRoutineId++;
+    entry->owner = owner;
+    entry->handle = h;
+    entry->startedTick = m_tickCount;
+    RoutineEntry& e = *entry;
+    m_routines.push_back(std::move(entry));
+    const uint64_t id = e.id;
+    resume(e);
+    return RoutineHandle(id);
+}
+
+void World::runRoutines() {
+    ++m_tickLoopDepth;
+    for (size_t i = 0, n = m_routines.size(); i < n; ++i) {
+        RoutineEntry& e = *m_routines[i];
+        if (!e.handle) continue;
+        if (e.stopped) {
+            e.handle.destroy();
+            e.handle = nullptr;
+            continue;
+        }
+        // Started in this tick: its first step already ran inside startRoutine.
+        if (e.startedTick == m_tickCount && m_inTick) continue;
+        const auto& cond = e.handle.promise().waitCondition;
+        if (cond && !cond()) continue;
+        resume(e);
+    }
+    --m_tickLoopDepth;
+    std::erase_if(m_routines, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; });
+}
+
+void World::stopRoutine(uint64_t id) {
+    for (auto& e : m_routines) {
+        if (e->id != id || !e->handle) continue;
+        if (e->running) {
+            e->stopped = true;
+        } else {
+            e->handle.destroy();
+            e->handle = nullptr;
+        }
+        return;
+    }
+}
+
+void World::stopRoutinesOf(Behaviour* owner) {
+    for (auto& e : m_routines) {
+        if (e->owner != owner || !e->handle) continue;
+        if (e->running) {
+            e->stopped = true;
+        } else {
+            e->handle.destroy();
+            e->handle = nullptr;
+        }
+    }
+}
+
+bool World::isRoutineRunning(uint64_t id) const {
+    for (const auto& e : m_routines)
+        if (e->id == id) return e->handle && !e->stopped;
+    return false;
+}
+
+size_t World::routineCount() const {
+    size_t n = 0;
+    for (const auto& e : m_routines)
+        if (e->handle && !e->stopped) ++n;
+    return n;
+}
+
+} // namespace engine

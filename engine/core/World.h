@@ -1,0 +1,137 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Node.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The steps of one tick, in the order they run. Hooks added for a phase run in that phase in the
+// order they were added; the engine's own work for a phase runs before its hooks.
+//   Input      input events of this tick are in place; focus changes are delivered
+//   Contacts   trigger contacts are found and contact-begin callbacks run
+//   Start      start() of every behaviour that has not started and is active and enabled
+//   Tick       tick() of every started, active and enabled behaviour, in the order they were added
+//   Routines   routines resume (those started in this tick wait for the next)
+//   Animators  animators and clip players advance and raise their events
+//   Tweens     tweens advance on unscaled time
+//   LateTick   lateTick() of the same behaviours as Tick
+//   Destroy    objects marked for destruction are destroyed (onDisable, onDestroy, then freed)
+//   Render     drawing (once per loop pass, after the last tick of the pass)
+enum class FramePhase {
+    Input,
+    Contacts,
+    Start,
+    Tick,
+    Routines,
+    Animators,
+    Tweens,
+    LateTick,
+    Destroy,
+    Render,
+};
+inline constexpr int kFramePhaseCount = 10;
+
+// The process's one scene: every root node, the behaviours to tick, the destroy queue, the routines
+// and the per-phase hooks. Use engine::world().
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const std::vector<std::unique_ptr<Node>>& roots() const { return m_roots; }
+
+    // One tick: Time is advanced by `step` seconds, then Input .. Destroy run (Render does not;
+    // the app loop calls render() after the last tick of a loop pass).
+    void tick(float step = 1.0f / 60.0f);
+    void tick(float step, double realtime);
+    void render();
+
+    // Delivers a focus change to every active, enabled behaviour, in tick order.
+    void dispatchFocus(bool focused);
+
+    using HookId = uint64_t;
+    HookId addPhaseHook(FramePhase phase, std::function<void()> hook);
+    void removePhaseHook(HookId id);
+
+    // Marks the node (with its children and components) or the behaviour for destruction; it goes at
+    // the end of the tick (or at the next flushDestroys() outside a tick).
+    void destroy(Node* node);
+    void destroy(Behaviour* behaviour);
+    // Destroys everything marked now (tests, and the Destroy phase).
+    void flushDestroys();
+    // Destroys every node at once (tests and shutdown); hooks run as for destroy().
+    void clear();
+
+    // Which phase is running, if any.
+    bool inTick() const { return m_inTick; }
+    FramePhase currentPhase() const { return m_phase; }
+    int64_t tickCount() const { return m_tickCount; }
+
+    // Routine bookkeeping (used by Behaviour).
+    RoutineHandle startRoutine(Behaviour* owner, Routine routine);
+    void stopRoutine(uint64_t id);
+    void stopRoutinesOf(Behaviour* owner);
+    bool isRoutineRunning(uint64_t id) const;
+    size_t routineCount() const;
+
+    static World* instanceIfAlive();
+
+private:
+    friend class Node;
+    friend class Behaviour;
+    struct RoutineEntry;
+    struct Hook {
+        HookId id;
+        std::function<void()> fn;
+    };
+
+    static void markPending(Node* n);
+    void registerBehaviour(Behaviour* b);
+    void unregisterBehaviour(Behaviour* b);
+    void queueStart(Behaviour* b);
+    void runHooks(FramePhase phase);
+    void runStarts();
+    void runRoutines();
+    void destroyNow(Node* node);
+    void destroyNow(Behaviour* b);
+    void runDestroyHooks(Node* node);
+    void runDestroyHooks(Behaviour* b);
+    void compactBehaviours();
+    void resume(RoutineEntry& e);
+
+    std::vector<std::unique_ptr<Node>> m_roots;
+    std::vector<Behaviour*> m_behaviours;
+    size_t m_behaviourHoles = 0;
+    std::vector<Handle<Behaviour>> m_startQueue;
+    std::vector<Handle<Node>> m_destroyNodes;
+    std::vector<Handle<Behaviour>> m_destroyBehaviours;
+    std::vector<std::unique_ptr<RoutineEntry>> m_routines;
+    uint64_t m_nextRoutineId = 1;
+    std::vector<Hook> m_hooks[kFramePhaseCount];
+    HookId m_nextHookId = 1;
+    bool m_inTick = false;
+    FramePhase m_phase = FramePhase::Input;
+    int64_t m_tickCount = 0;
+    int m_tickLoopDepth = 0;
+};
+
+World& world();
+
+// Shorthands for world().destroy(...).
+inline void destroy(Node* node) {
+    world().destroy(node);
+}
+inline void destroy(Behaviour* behaviour) {
+    world().destroy(behaviour);
+}
+
+} // namespace engine

@@ -117,23 +117,22 @@ TEST_F(LocalTableTest, EveryAskedKeyHasThreeTextsWithTheCallersPlaceholders) {
     ASSERT_TRUE(I18NManager::isLoaded);
     const std::pair<I18NManager::LanguageType, const char*> languages[] = {
         {I18NManager::Korean, "KO"}, {I18NManager::English, "EN"}, {I18NManager::Japanese, "JA"}};
-    for (const AskedKey& k : asked) {
-        std::string where = k.key + " (keys.txt line " + std::to_string(k.line) + ")";
-        if (!I18NManager::ContainsKey(k.key)) {
-            ADD_FAILURE() << where << " is not in the table";
-            continue;
-        }
-        std::set<int> expected;
-        for (int i = 0; i < k.args; ++i) expected.insert(i);
-        for (auto [language, column] : languages) {
-            I18NManager::ChangeLanguage(language);
+    for (const AskedKey& k : asked)
+        EXPECT_TRUE(I18NManager::ContainsKey(k.key))
+            << k.key << " (keys.txt line " << k.line << ") is not in the table";
+    for (auto [language, column] : languages) {
+        I18NManager::ChangeLanguage(language);
+        for (const AskedKey& k : asked) {
+            if (!I18NManager::ContainsKey(k.key)) continue;
+            std::string where = k.key + " " + column;
             std::string text = I18NManager::Get(k.key);
-            EXPECT_FALSE(text.empty()) << where << " has no " << column << " text";
+            EXPECT_FALSE(text.empty()) << where << " is empty";
+            std::set<int> expected;
+            for (int i = 0; i < k.args; ++i) expected.insert(i);
             std::string braceError;
             std::set<int> used = placeholders(text, braceError);
-            EXPECT_TRUE(braceError.empty()) << where << " " << column << ": " << braceError;
-            EXPECT_EQ(used, expected)
-                << where << " " << column << " uses other placeholders than its caller fills";
+            EXPECT_TRUE(braceError.empty()) << where << ": " << braceError;
+            EXPECT_EQ(used, expected) << where << " uses other placeholders than its caller fills";
         }
     }
 }

@@ -1,0 +1,156 @@
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using engine::Node;
+
+// Counts its steps; each step is one co_await.
+class Stepper : public engine::Behaviour {
+public:
+    int steps = 0;
+    bool finished = false;
+    engine::Routine count(int n) {
+        for (int i = 0; i < n; ++i) {
+            ++steps;
+            co_await engine::nextTick();
+        }
+        finished = true;
+    }
+};
+
+class Op : public engine::AsyncOperation {
+public:
+    bool done = false;
+    bool isDone() const override { return done; }
+};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::world().clear(); }
+};
+
+TEST_F(RoutineTest, FirstStepInsideStartThenOncePerTick) {
+    auto* s = Node::create("n")->addComponent<Stepper>();
+    engine::RoutineHandle h = s->startRoutine(s->count(3));
+    EXPECT_EQ(s->steps, 1);
+    EXPECT_TRUE(h.isRunning());
+    engine::world().tick();
+    EXPECT_EQ(s->steps, 2);
+    engine::world().tick();
+    engine::world().tick();
+    EXPECT_EQ(s->steps, 3);
+    EXPECT_TRUE(s->finished);
+    EXPECT_FALSE(h.isRunning());
+}
+
+TEST_F(RoutineTest, StartedDuringATickWaitsForTheNext) {
+    struct Starter : Stepper {
+        engine::RoutineHandle h;
+        void tick() override {
+            if (!h.id()) h = startRoutine(count(5));
+        }
+    };
+    auto* s = Node::create("n")->addComponent<Starter>();
+    engine::world().tick(); // first step in tick(); the routine phase of this tick skips it
+    EXPECT_EQ(s->steps, 1);
+    engine::world().tick();
+    EXPECT_EQ(s->steps, 2);
+}
+
+TEST_F(RoutineTest, WaitsForAsyncOperation) {
+    auto* s = Node::create("n")->addComponent<Stepper>();
+    auto op = std::make_shared<Op>();
+    int phase = 0;
+    auto routine = [](std::shared_ptr<Op> o, int& p) -> engine::Routine {
+        p = 1;
+        co_await engine::nextTick();
+        p = 2;
+        co_await engine::waitFor(o);
+        p = 3;
+    };
+    s->startRoutine(routine(op, phase));
+    EXPECT_EQ(phase, 1);
+    engine::world().tick();
+    EXPECT_EQ(phase, 2);
+    engine::world().tick();
+    engine::world().tick();
+    EXPECT_EQ(phase, 2);
+    op->done = true;
+    engine::world().tick();
+    EXPECT_EQ(phase, 3);
+}
+
+TEST_F(RoutineTest, StopByHandleDeactivationAndDestruction) {
+    Node* n = Node::create("n");
+    auto* s = n->addComponent<Stepper>();
+    engine::RoutineHandle a = s->startRoutine(s->count(100));
+    engine::RoutineHandle b = s->startRoutine(s->count(100));
+    a.stop();
+    engine::world().tick();
+    EXPECT_EQ(s->steps, 3); // two first steps + one resume of b
+    EXPECT_TRUE(b.isRunning());
+
+    n->setActive(false);
+    EXPECT_FALSE(b.isRunning());
+    n->setActive(true);
+    engine::world().tick();
+    EXPECT_EQ(s->steps, 3); // never resumes after reactivation
+
+    // Inactive owners cannot start routines.
+    n->setActive(false);
+    {
+        engine::LogCapture log;
+        EXPECT_FALSE(s->startRoutine(s->count(1)).isRunning());
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    n->setActive(true);
+    engine::RoutineHandle c = s->startRoutine(s->count(100));
+    engine::destroy(n);
+    engine::world().tick();
+    EXPECT_FALSE(c.isRunning());
+    EXPECT_EQ(engine::world().routineCount(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineThatStopsItselfOrItsOwner) {
+    Node* n = Node::create("n");
+    auto* s = n->addComponent<Stepper>();
+    bool after = false;
+    auto selfStop = [](Node* node, bool& reached) -> engine::Routine {
+        co_await engine::nextTick();
+        node->setActive(false); // stops this very routine while it runs
+        co_await engine::nextTick();
+        reached = true;
+    };
+    s->startRoutine(selfStop(n, after));
+    engine::world().tick();
+    n->setActive(true);
+    engine::world().tick();
+    engine::world().tick();
+    EXPECT_FALSE(after);
+    EXPECT_EQ(engine::world().routineCount(), 0u);
+}
+
+TEST_F(RoutineTest, StandaloneOwnerRunsAndStopsOnDestruction) {
+    int steps = 0;
+    auto loop = [](int& k) -> engine::Routine {
+        for (;;) {
+            ++k;
+            co_await engine::nextTick();
+        }
+    };
+    {
+        Stepper standalone;
+        standalone.startRoutine(loop(steps));
+        engine::world().tick();
+        EXPECT_EQ(steps, 2);
+    }
+    engine::world().tick();
+    EXPECT_EQ(steps, 2);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Node;
+
+std::vector<std::string> g_events;
+
+// Records every hook it gets.
+class Probe : public engine::Behaviour {
+public:
+    explicit Probe(std::string name) : m_name(std::move(name)) {}
+    void awake() override { g_events.push_back(m_name + ".awake"); }
+    void onEnable() override { g_events.push_back(m_name + ".enable"); }
+    void start() override { g_events.push_back(m_name + ".start"); }
+    void tick() override { g_events.push_back(m_name + ".tick"); }
+    void lateTick() override { g_events.push_back(m_name + ".late"); }
+    void onDisable() override { g_events.push_back(m_name + ".disable"); }
+    void onDestroy() override { g_events.push_back(m_name + ".destroy"); }
+    void onApplicationFocus(bool f) override { g_events.push_back(m_name + (f ? ".focus" : ".blur")); }
+    std::string m_name;
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events.clear(); }
+    void TearDown() override {
+        engine::world().clear();
+        engine::tweens().killAll();
+    }
+};
+
+TEST_F(SceneTest, LifecycleOrderAcrossFrames) {
+    Node* n = Node::create("a");
+    n->addComponent<Probe>("p");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.awake", "p.enable"}));
+    g_events.clear();
+    engine::world().tick();
+    engine::world().tick();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.start", "p.tick", "p.late", "p.tick", "p.late"}));
+}
+
+TEST_F(SceneTest, InactiveNodeDefersAwakeAndStopsTicks) {
+    Node* parent = Node::create("parent");
+    parent->setActive(false);
+    Node* child = Node::create("child", parent);
+    child->addComponent<Probe>("c");
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    engine::world().tick();
+    EXPECT_TRUE(g_events.empty());
+
+    parent->setActive(true);
+    engine::world().tick();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c.awake", "c.enable", "c.start", "c.tick", "c.late"}));
+    g_events.clear();
+
+    // Parking under an inactive holder switches it off; moving back does not start it again.
+    Node* holder = Node::create("holder");
+    holder->setActive(false);
+    child->setParent(holder);
+    engine::world().tick();
+    child->setParent(parent);
+    engine::world().tick();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c.disable", "c.enable", "c.tick", "c.late"}));
+}
+
+TEST_F(SceneTest, DestroyDuringTickIsDeferredAndHandlesGoNone) {
+    // Each ticker destroys the next node; the walk must survive it and the victim dies at frame end.
+    struct Killer : engine::Behaviour {
+        Node* victim = nullptr;
+        int ticks = 0;
+        void tick() override {
+            ++ticks;
+            if (victim) engine::destroy(victim);
+            victim = nullptr;
+        }
+    };
+    Node* a = Node::create("a");
+    Node* b = Node::create("b");
+    Node::create("grandchild", b)->addComponent<Probe>("g");
+    auto* ka = a->addComponent<Killer>();
+    auto* kb = b->addComponent<Killer>();
+    ka->victim = b;
+    engine::Handle<Node> hb = b;
+    engine::Handle<Killer> hkb = kb;
+    engine::world().tick(); // starts; a kills b in its first tick, b does not tick once marked
+    EXPECT_EQ(hb.get(), nullptr);
+    EXPECT_EQ(hkb.get(), nullptr);
+    EXPECT_EQ(ka->ticks, 1);
+    EXPECT_EQ(engine::world().roots().size(), 1u);
+    EXPECT_EQ(g_events.back(), "g.destroy");
+    EXPECT_EQ(g_events[g_events.size() - 2], "g.disable");
+}
+
+TEST_F(SceneTest, FindByNamePathAndComponents) {
+    Node* canvas = Node::create("Canvas");
+    Node* hud = Node::create("HUD", canvas);
+    Node* coins = Node::create("Coins", hud);
+    Node* hidden = Node::create("Hidden", canvas);
+    hidden->setActive(false);
+    auto* p1 = coins->addComponent<Probe>("p1");
+    auto* p2 = Node::create("Inner", hidden)->addComponent<Probe>("p2");
+
+    EXPECT_EQ(canvas->find("HUD/Coins"), coins);
+    EXPECT_EQ(canvas->find("HUD/Nope"), nullptr);
+    EXPECT_EQ(engine::findNode("Coins"), coins);
+    EXPECT_EQ(engine::findNode("Inner"), nullptr); // inactive: only found by path
+    EXPECT_NE(engine::findNode("Canvas/Hidden/Inner"), nullptr);
+    EXPECT_EQ(canvas->getComponentInChildren<Probe>(), p1);
+    EXPECT_EQ(canvas->getComponentsInChildren<Probe>(true), (std::vector<Probe*>{p1, p2}));
+    EXPECT_EQ(canvas->getComponentsInChildren<Probe>(false), (std::vector<Probe*>{p1}));
+    EXPECT_EQ(p1->getComponent<Probe>(), p1);
+    EXPECT_EQ(canvas->firstChild(), hud);
+    hidden->setAsFirstSibling();
+    EXPECT_EQ(canvas->firstChild(), hidden);
+    EXPECT_FALSE(hud->setParent(coins)); // no cycles
+}
+
+TEST_F(SceneTest, TransformsEulerAsSetAndMirroring) {
+    Node* root = Node::create("root");
+    root->setLocalPosition(1, 2, 0);
+    root->setLocalScale(-1, 1); // mirrored
+    Node* child = Node::create("child", root);
+    child->setLocalPosition(0.5f, 0, 3);
+    child->setLocalEulerAngles({300, -82, 0});
+    EXPECT_EQ(child->localEulerAngles(), (engine::Vec3{300, -82, 0}));
+    const engine::Vec3 w = child->position();
+    EXPECT_FLOAT_EQ(w.x, 0.5f);
+    EXPECT_FLOAT_EQ(w.y, 2.0f);
+    EXPECT_FLOAT_EQ(w.z, 3.0f);
+    EXPECT_FLOAT_EQ(child->lossyScale().x, -1.0f);
+
+    // Reparenting keeps the world position by default.
+    child->setParent(nullptr);
+    EXPECT_NEAR(child->localPosition().x, 0.5f, 1e-5);
+    EXPECT_EQ(child->localEulerAngles(), (engine::Vec3{300, -82, 0}));
+
+    Node* spun = Node::create("spun");
+    spun->setLocalEulerAngles({0, 0, 90});
+    Node* leaf = Node::create("leaf", spun);
+    leaf->setLocalPosition(1, 0, 0);
+    EXPECT_NEAR(leaf->position().x, 0.0f, 1e-5);
+    EXPECT_NEAR(leaf->position().y, 1.0f, 1e-5);
+    leaf->setRight({0, -1, 0});
+    EXPECT_NEAR(leaf->right().y, -1.0f, 1e-5);
+}
+
+TEST_F(SceneTest, FocusReachesActiveBehavioursOnly) {
+    Node* on = Node::create("on");
+    on->addComponent<Probe>("on");
+    Node* off = Node::create("off");
+    off->addComponent<Probe>("off");
+    off->setActive(false);
+    g_events.clear();
+    engine::world().dispatchFocus(false);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"on.blur"}));
+}
+
+TEST_F(SceneTest, PhaseHooksRunInFrameOrder) {
+    std::vector<std::string> order;
+    auto& w = engine::world();
+    std::vector<engine::World::HookId> ids;
+    ids.push_back(w.addPhaseHook(engine::FramePhase::LateTick, [&] { order.push_back("late"); }));
+    ids.push_back(w.addPhaseHook(engine::FramePhase::Contacts, [&] { order.push_back("contacts"); }));
+    ids.push_back(w.addPhaseHook(engine::FramePhase::Animators, [&] { order.push_back("animators"); }));
+    ids.push_back(w.addPhaseHook(engine::FramePhase::Input, [&] { order.push_back("input"); }));
+    w.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "contacts", "animators", "late"}));
+    for (auto id : ids) w.removePhaseHook(id);
+    order.clear();
+    w.tick();
+    EXPECT_TRUE(order.empty());
+}
+
+} // namespace

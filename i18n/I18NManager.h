@@ -12,7 +12,7 @@
 // the key-value entry "CurrentLanguage".
 class I18NManager : public Singleton<I18NManager> {
 public:
-    enum LanguageType {
+    enum LanguageType : int {
         None = 0,
         Korean = 1,
         English = 2,

@@ -57,10 +57,10 @@ std::string captureOutput(std::vector<std::string> argv) {
     return out;
 }
 
-bool surfaceToImage(SDL_Surface* surface, Image& out) {
+bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
-    out = Image(rgba->w, rgba->h);
+    out = Bitmap(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(&out.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
@@ -72,7 +72,7 @@ bool surfaceToImage(SDL_Surface* surface, Image& out) {
 
 class SdlImageDecoder final : public ImageDecoder {
 public:
-    bool decode(const std::filesystem::path& file, float scale, Image& out, int& naturalWidth,
+    bool decode(const std::filesystem::path& file, float scale, Bitmap& out, int& naturalWidth,
                 int& naturalHeight, std::string& error) override {
         const bool svg = file.extension() == ".svg";
         SDL_Surface* surface = nullptr;
@@ -161,7 +161,7 @@ public:
         if (cp == ' ' || maxx <= minx || maxy <= miny) return true;
         SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
         if (!s) return false;
-        Image img;
+        Bitmap img;
         bool ok = surfaceToImage(s, img);
         SDL_FreeSurface(s);
         if (!ok) return false;
@@ -290,7 +290,7 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     if (!m_renderer || vertices.empty()) return;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* tex = nullptr;
-    if (const Image* img = TextureStore::instance().image(texture)) {
+    if (const Bitmap* img = TextureStore::instance().image(texture)) {
         Impl::Entry& e = m_impl->textures[texture];
         uint32_t version = TextureStore::instance().version(texture);
         if (!e.texture || e.version != version) {

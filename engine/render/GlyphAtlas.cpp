@@ -80,12 +80,12 @@ const CachedGlyph* GlyphAtlas::glyph(char32_t cp, int pixelSize, bool bold) {
         }
         if (!page) {
             int size = std::max(m_pageSize, std::max(bm.width, bm.height) + 2);
-            TextureId tex = TextureStore::instance().create(Image(size, size, {255, 255, 255, 0}));
+            TextureId tex = TextureStore::instance().create(Bitmap(size, size, {255, 255, 255, 0}));
             m_pages.push_back({tex, ShelfPacker(size, size)});
             page = &m_pages.back();
             if (!page->packer.pack(bm.width, bm.height, x, y)) return nullptr;
         }
-        Image* img = TextureStore::instance().mutableImage(page->texture);
+        Bitmap* img = TextureStore::instance().mutableImage(page->texture);
         for (int row = 0; row < bm.height; ++row)
             for (int col = 0; col < bm.width; ++col)
                 img->at(x + col, y + row) = {255, 255, 255,

@@ -49,7 +49,7 @@ inline bool isWhite(Rgba8 c) {
 void SoftwareRenderer::beginFrame(int width, int height, Color clear) {
     Rgba8 c = toRgba8(clear);
     if (m_target.width != width || m_target.height != height) {
-        m_target = Image(width, height, c);
+        m_target = Bitmap(width, height, c);
     } else {
         std::fill(m_target.pixels.begin(), m_target.pixels.end(), c);
     }
@@ -65,7 +65,7 @@ void SoftwareRenderer::drawTriangles(TextureId texture, BlendMode blendMode, std
         ++m_textureSwitches;
         m_lastTexture = texture;
     }
-    const Image* tex = m_store.image(texture);
+    const Bitmap* tex = m_store.image(texture);
     if (tex && tex->empty()) tex = nullptr;
     const size_t nv = vertices.size();
     size_t i = 0;
@@ -88,8 +88,8 @@ void SoftwareRenderer::drawTriangles(TextureId texture, BlendMode blendMode, std
     }
 }
 
-bool SoftwareRenderer::drawAxisQuad(const Image* tex, BlendMode blendMode, const Vertex& v0, const Vertex& v1,
-                                    const Vertex& v2, const Vertex& v3) {
+bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, const Vertex& v0,
+                                    const Vertex& v1, const Vertex& v2, const Vertex& v3) {
     // Corners in order around the quad; accept only rectangles aligned to the axes with uniform colour
     // whose texture coordinates are aligned the same way.
     bool horizontalFirst = v0.y == v1.y && v1.x == v2.x && v2.y == v3.y && v3.x == v0.x;
@@ -147,7 +147,7 @@ bool SoftwareRenderer::drawAxisQuad(const Image* tex, BlendMode blendMode, const
     return true;
 }
 
-void SoftwareRenderer::drawTriangle(const Image* tex, BlendMode blendMode, const Vertex& a, const Vertex& b,
+void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, const Vertex& a, const Vertex& b,
                                     const Vertex& c) {
     float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (area == 0 || !std::isfinite(area)) return;

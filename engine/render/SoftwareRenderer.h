@@ -15,18 +15,18 @@ public:
                        std::span<const int> indices) override;
     void endFrame() override {}
 
-    const Image& target() const { return m_target; }
+    const Bitmap& target() const { return m_target; }
     // Batches drawn since beginFrame: each is one texture bind.
     int drawCalls() const { return m_drawCalls; }
     int textureSwitches() const { return m_textureSwitches; }
 
 private:
-    bool drawAxisQuad(const Image* tex, BlendMode blend, const Vertex& v0, const Vertex& v1, const Vertex& v2,
-                      const Vertex& v3);
-    void drawTriangle(const Image* tex, BlendMode blend, const Vertex& a, const Vertex& b, const Vertex& c);
+    bool drawAxisQuad(const Bitmap* tex, BlendMode blend, const Vertex& v0, const Vertex& v1,
+                      const Vertex& v2, const Vertex& v3);
+    void drawTriangle(const Bitmap* tex, BlendMode blend, const Vertex& a, const Vertex& b, const Vertex& c);
 
     const TextureStore& m_store;
-    Image m_target;
+    Bitmap m_target;
     int m_drawCalls = 0;
     int m_textureSwitches = 0;
     TextureId m_lastTexture = 0xffffffffu;

@@ -43,7 +43,7 @@ SpriteCache& cache() {
     return c;
 }
 
-bool placeInAtlas(const std::string& folder, const Image& img, Sprite& sprite) {
+bool placeInAtlas(const std::string& folder, const Bitmap& img, Sprite& sprite) {
     if (img.width > kAtlasMaxSide || img.height > kAtlasMaxSide) return false;
     auto& pages = cache().atlases[folder];
     int x = 0, y = 0;
@@ -55,14 +55,14 @@ bool placeInAtlas(const std::string& folder, const Image& img, Sprite& sprite) {
         }
     }
     if (!page) {
-        pages.push_back({TextureStore::instance().create(Image(kAtlasPage, kAtlasPage)),
+        pages.push_back({TextureStore::instance().create(Bitmap(kAtlasPage, kAtlasPage)),
                          ShelfPacker(kAtlasPage, kAtlasPage, 0)});
         ++cache().pages;
         page = &pages.back();
         if (!page->packer.pack(img.width + 2, img.height + 2, x, y)) return false;
     }
     // One pixel of transparent border around each picture keeps neighbours from bleeding in.
-    Image* atlas = TextureStore::instance().mutableImage(page->texture);
+    Bitmap* atlas = TextureStore::instance().mutableImage(page->texture);
     atlas->blit(img, x + 1, y + 1);
     TextureStore::instance().touch(page->texture);
     const float s = float(kAtlasPage);
@@ -97,7 +97,7 @@ SpriteRef loadSprite(std::string_view path) {
     } else if (!g_decoder) {
         logError("cannot load sprite " + key + ": no picture decoder installed");
     } else {
-        Image img;
+        Bitmap img;
         int nw = 0, nh = 0;
         std::string error;
         if (!g_decoder->decode(*file, g_rasterScale, img, nw, nh, error) || img.empty()) {
@@ -120,7 +120,7 @@ SpriteRef loadSprite(std::string_view path) {
     return result;
 }
 
-SpriteRef makeSprite(std::string name, Image image) {
+SpriteRef makeSprite(std::string name, Bitmap image) {
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::move(name);
     sprite->width = float(image.width);

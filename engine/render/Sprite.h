@@ -1,6 +1,6 @@
 #pragma once
+#include "engine/render/Bitmap.h"
 #include "engine/render/Geometry.h"
-#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
 #include <filesystem>
@@ -29,7 +29,7 @@ public:
     virtual ~ImageDecoder() = default;
     // Decodes the file rasterised at `scale` times its natural size (vector files are drawn at that size).
     // naturalWidth/Height receive the size at scale 1. False and a reason on failure.
-    virtual bool decode(const std::filesystem::path& file, float scale, Image& out, int& naturalWidth,
+    virtual bool decode(const std::filesystem::path& file, float scale, Bitmap& out, int& naturalWidth,
                         int& naturalHeight, std::string& error) = 0;
 };
 ImageDecoder* imageDecoder();
@@ -43,7 +43,7 @@ float spriteRasterScale();
 // folder that are small enough share atlas pages. Missing or undecodable: nullptr and one log line.
 SpriteRef loadSprite(std::string_view path);
 // A sprite of a picture made in code (its own texture).
-SpriteRef makeSprite(std::string name, Image image);
+SpriteRef makeSprite(std::string name, Bitmap image);
 // Drops the cache and the atlas pages (tests).
 void clearSpriteCache();
 // Atlas pages created so far (each is one texture).

@@ -7,7 +7,7 @@ TextureStore& TextureStore::instance() {
     return store;
 }
 
-TextureId TextureStore::create(Image image) {
+TextureId TextureStore::create(Bitmap image) {
     ++m_created;
     TextureId id;
     if (!m_free.empty()) {
@@ -17,12 +17,12 @@ TextureId TextureStore::create(Image image) {
         id = TextureId(m_slots.size());
         m_slots.emplace_back();
     }
-    m_slots[id].image = std::make_unique<Image>(std::move(image));
+    m_slots[id].image = std::make_unique<Bitmap>(std::move(image));
     ++m_slots[id].version;
     return id;
 }
 
-void TextureStore::update(TextureId id, Image image) {
+void TextureStore::update(TextureId id, Bitmap image) {
     if (id == 0 || id >= m_slots.size() || !m_slots[id].image) return;
     *m_slots[id].image = std::move(image);
     ++m_slots[id].version;
@@ -32,11 +32,11 @@ void TextureStore::touch(TextureId id) {
     if (id != 0 && id < m_slots.size()) ++m_slots[id].version;
 }
 
-Image* TextureStore::mutableImage(TextureId id) {
+Bitmap* TextureStore::mutableImage(TextureId id) {
     return id != 0 && id < m_slots.size() ? m_slots[id].image.get() : nullptr;
 }
 
-const Image* TextureStore::image(TextureId id) const {
+const Bitmap* TextureStore::image(TextureId id) const {
     return id != 0 && id < m_slots.size() ? m_slots[id].image.get() : nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,13 +16,13 @@ class TextureStore {
 public:
     static TextureStore& instance();
 
-    TextureId create(Image image);
+    TextureId create(Bitmap image);
     // Replaces the picture (same id); bumps the version so devices upload it again.
-    void update(TextureId id, Image image);
+    void update(TextureId id, Bitmap image);
     // Marks a changed region of the picture (the caller edited pixels through mutableImage).
     void touch(TextureId id);
-    Image* mutableImage(TextureId id);
-    const Image* image(TextureId id) const;
+    Bitmap* mutableImage(TextureId id);
+    const Bitmap* image(TextureId id) const;
     uint32_t version(TextureId id) const;
     void release(TextureId id);
 
@@ -33,7 +33,7 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<Image> image;
+        std::unique_ptr<Bitmap> image;
         uint32_t version = 0;
     };
     std::vector<Slot> m_slots = std::vector<Slot>(1);

@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 
 TextureId makeTexture(int w, int h, Rgba8 c) {
-    return TextureStore::instance().create(Image(w, h, c));
+    return TextureStore::instance().create(Bitmap(w, h, c));
 }
 
 void quad(DrawList& list, float depth, TextureId tex, RectF r, Rgba8 color = {}) {
@@ -26,11 +26,11 @@ void quad(DrawList& list, float depth, TextureId tex, RectF r, Rgba8 color = {})
 } // namespace
 
 TEST(Png, RoundTripsAndRejectsDamage) {
-    Image img(3, 2);
+    Bitmap img(3, 2);
     img.at(0, 0) = {255, 0, 0, 255};
     img.at(2, 1) = {1, 2, 3, 4};
     std::vector<uint8_t> png = encodePng(img);
-    Image back;
+    Bitmap back;
     ASSERT_TRUE(decodeStoredPng(png, back));
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
@@ -39,13 +39,13 @@ TEST(Png, RoundTripsAndRejectsDamage) {
     EXPECT_FALSE(decodeStoredPng(png, back));
 
     // Bigger than one stored deflate block.
-    Image big(300, 300, {9, 8, 7, 255});
+    Bitmap big(300, 300, {9, 8, 7, 255});
     ASSERT_TRUE(decodeStoredPng(encodePng(big), back));
     EXPECT_EQ(back.pixels, big.pixels);
 }
 
 TEST(SoftwareRenderer, ScalesTexturesModulatesAndBlends) {
-    Image checker(2, 2);
+    Bitmap checker(2, 2);
     checker.at(0, 0) = {255, 0, 0, 255};
     checker.at(1, 0) = {0, 255, 0, 255};
     checker.at(0, 1) = {0, 0, 255, 255};
@@ -58,7 +58,7 @@ TEST(SoftwareRenderer, ScalesTexturesModulatesAndBlends) {
     quad(list, 0, tex, {0, 4, 2, 2}, {255, 255, 255, 255}); // same texture, later
     r.beginFrame(8, 8, Color::white());
     list.submit(r);
-    const Image& t = r.target();
+    const Bitmap& t = r.target();
     EXPECT_EQ(t.at(1, 1), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(t.at(2, 1), (Rgba8{0, 255, 0, 255}));
     EXPECT_EQ(t.at(1, 3), (Rgba8{0, 0, 255, 255}));
@@ -166,7 +166,7 @@ TEST_F(SpriteLoading, FolderSharesAnAtlasAndMissingLogsOnce) {
     EXPECT_EQ(loadSprite("Pics/red"), red); // cached
 
     // The atlas region holds the picture's pixels.
-    const Image* page = TextureStore::instance().image(red->texture);
+    const Bitmap* page = TextureStore::instance().image(red->texture);
     ASSERT_NE(page, nullptr);
     Rgba8 px = page->at(int(red->uv.x * float(page->width)) + 5, int(red->uv.y * float(page->height)) + 5);
     EXPECT_EQ(px, (Rgba8{255, 0, 0, 255}));
@@ -189,6 +189,6 @@ TEST_F(SpriteLoading, VectorPicturesRasteriseAtTheRequestedScale) {
     setSpriteRasterScale(1.0f);
     ASSERT_TRUE(red);
     EXPECT_EQ(red->width, 40); // reference size unchanged
-    const Image* page = TextureStore::instance().image(red->texture);
+    const Bitmap* page = TextureStore::instance().image(red->texture);
     EXPECT_FLOAT_EQ(red->uv.w * float(page->width), 80.0f);
 }

@@ -8,25 +8,25 @@
 namespace engine {
 
 // A CPU-side RGBA8 picture (rows top to bottom, straight alpha).
-struct Image {
+struct Bitmap {
     int width = 0, height = 0;
     std::vector<Rgba8> pixels;
 
-    Image() = default;
-    Image(int w, int h, Rgba8 fill = {0, 0, 0, 0})
+    Bitmap() = default;
+    Bitmap(int w, int h, Rgba8 fill = {0, 0, 0, 0})
         : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
     bool empty() const { return width <= 0 || height <= 0; }
     Rgba8& at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     const Rgba8& at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     // Copies src into this picture with its top-left corner at (x, y); clipped.
-    void blit(const Image& src, int x, int y);
+    void blit(const Bitmap& src, int x, int y);
 };
 
 // Encodes the picture as a PNG (8-bit RGBA, uncompressed deflate blocks).
-std::vector<uint8_t> encodePng(const Image& image);
+std::vector<uint8_t> encodePng(const Bitmap& image);
 // Writes the picture to a PNG file; false (and an error log line) when the file cannot be written.
-bool writePng(const Image& image, const std::string& path);
+bool writePng(const Bitmap& image, const std::string& path);
 // Decodes what encodePng writes (stored deflate blocks only); for tests and screenshots checks.
-bool decodeStoredPng(const std::vector<uint8_t>& data, Image& out);
+bool decodeStoredPng(const std::vector<uint8_t>& data, Bitmap& out);
 
 } // namespace engine

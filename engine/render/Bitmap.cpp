@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include "engine/core/Log.h"
 
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-void Image::blit(const Image& src, int x, int y) {
+void Bitmap::blit(const Bitmap& src, int x, int y) {
     for (int sy = 0; sy < src.height; ++sy) {
         int dy = y + sy;
         if (dy < 0 || dy >= height) continue;
@@ -64,7 +64,7 @@ const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 } // namespace
 
-std::vector<uint8_t> encodePng(const Image& image) {
+std::vector<uint8_t> encodePng(const Bitmap& image) {
     std::vector<uint8_t> out(kSignature, kSignature + 8);
     std::vector<uint8_t> ihdr;
     putU32(ihdr, uint32_t(image.width));
@@ -106,7 +106,7 @@ std::vector<uint8_t> encodePng(const Image& image) {
     return out;
 }
 
-bool writePng(const Image& image, const std::string& path) {
+bool writePng(const Bitmap& image, const std::string& path) {
     std::vector<uint8_t> data = encodePng(image);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -119,7 +119,7 @@ bool writePng(const Image& image, const std::string& path) {
     return ok;
 }
 
-bool decodeStoredPng(const std::vector<uint8_t>& data, Image& out) {
+bool decodeStoredPng(const std::vector<uint8_t>& data, Bitmap& out) {
     if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0) return false;
     size_t pos = 8;
     std::vector<uint8_t> z;
@@ -155,7 +155,7 @@ bool decodeStoredPng(const std::vector<uint8_t>& data, Image& out) {
     }
     const size_t rowBytes = size_t(w) * 4 + 1;
     if (raw.size() != rowBytes * size_t(h)) return false;
-    out = Image(w, h);
+    out = Bitmap(w, h);
     for (int y = 0; y < h; ++y) {
         if (raw[rowBytes * size_t(y)] != 0) return false;
         std::memcpy(out.pixels.data() + size_t(y) * size_t(w), raw.data() + rowBytes * size_t(y) + 1,

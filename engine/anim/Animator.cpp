@@ -1,0 +1,236 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::vector<Animator*>& animators() {
+    static std::vector<Animator*> v;
+    return v;
+}
+std::vector<ClipPlayer*>& players() {
+    static std::vector<ClipPlayer*> v;
+    return v;
+}
+
+void hookOnce() {
+    static bool hooked = [] {
+        world().addPhaseHook(FramePhase::Animators, [] { advanceAnimations(Time::deltaTime()); });
+        return true;
+    }();
+    (void)hooked;
+}
+
+void raise(Behaviour* self, const std::vector<const std::string*>& events,
+           const std::function<void(std::string_view)>& callback) {
+    Handle<Behaviour> me = self;
+    for (const std::string* name : events) {
+        if (!me) return;
+        Node* n = self->node();
+        if (n) {
+            for (size_t k = 0; k < n->components().size(); ++k) {
+                Behaviour* b = n->components()[k].get();
+                if (auto* l = dynamic_cast<AnimationEventListener*>(b); l && b->isActiveAndEnabled())
+                    l->onAnimationEvent(*name);
+                if (!me) return;
+            }
+        }
+        if (callback) callback(*name);
+    }
+}
+
+template <class T> T lerpKey(const std::vector<AnimKey>& keys, float t, std::optional<T> AnimKey::*field) {
+    const AnimKey* before = nullptr;
+    const AnimKey* after = nullptr;
+    for (const AnimKey& k : keys) {
+        if (!(k.*field)) continue;
+        if (k.time <= t) before = &k;
+        if (k.time >= t && !after) after = &k;
+    }
+    if (!before) return *(after->*field);
+    if (!after || after->time <= before->time) return *(before->*field);
+    float u = (t - before->time) / (after->time - before->time);
+    if constexpr (std::is_same_v<T, float>) {
+        return *(before->*field) + (*(after->*field) - *(before->*field)) * u;
+    } else {
+        T a = *(before->*field), b = *(after->*field);
+        return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
+    }
+}
+
+bool hasField(const std::vector<AnimKey>& keys, auto field) {
+    return std::any_of(keys.begin(), keys.end(), [&](const AnimKey& k) { return bool(k.*field); });
+}
+
+} // namespace
+
+void ClipRunner::start(const AnimClip* clip) {
+    m_clip = clip;
+    m_time = 0;
+    m_firstStep = true;
+    m_finished = false;
+}
+
+void ClipRunner::advance(float dt, std::vector<const std::string*>& events) {
+    if (!m_clip || m_finished) return;
+    const float d = std::max(m_clip->duration, 1e-4f);
+    float from = m_time;
+    float to = m_time + std::max(0.0f, dt);
+    // Events at time 0 belong to the first step.
+    auto collect = [&](float lo, float hi, bool includeLo) {
+        for (const AnimEvent& e : m_clip->events)
+            if ((includeLo ? e.time >= lo : e.time > lo) && e.time <= hi) events.push_back(&e.name);
+    };
+    bool includeLo = m_firstStep;
+    m_firstStep = false;
+    if (!m_clip->loop) {
+        if (to >= d) {
+            collect(from, d, includeLo);
+            m_time = d;
+            m_finished = true;
+            return;
+        }
+        collect(from, to, includeLo);
+        m_time = to;
+        return;
+    }
+    // Looping: walk across every wrap inside this step.
+    int guard = 0;
+    while (to >= d && guard++ < 1000) {
+        collect(from, d, includeLo);
+        includeLo = true;
+        from = 0;
+        to -= d;
+        // Events at 0 of the next cycle are raised with that cycle; an event at the very end is not
+        // raised twice (its time equals d, which is outside (0-, to] unless to reaches d again).
+        if (to <= 0) {
+            m_time = 0;
+            m_firstStep = true;
+            return;
+        }
+    }
+    collect(from, to, includeLo);
+    m_time = to;
+}
+
+void ClipRunner::apply(Node* root) const {
+    if (!m_clip || !root) return;
+    const float t = m_time;
+    if (!m_clip->frames.empty()) {
+        size_t n = m_clip->frames.size();
+        size_t i = std::min(n - 1, size_t(std::max(0.0f, t / std::max(m_clip->duration, 1e-4f) * float(n))));
+        if (auto* sr = root->getComponentInChildren<SpriteRenderer>(true))
+            sr->setSpritePath(m_clip->frames[i]);
+    }
+    for (const AnimTrack& track : m_clip->tracks) {
+        if (track.keys.empty()) continue;
+        Node* target = track.path.empty() ? root : root->find(track.path);
+        if (!target) continue;
+        if (hasField(track.keys, &AnimKey::position)) {
+            Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);
+            Vec3 lp = target->localPosition();
+            target->setLocalPosition(p.x, p.y, lp.z);
+        }
+        if (hasField(track.keys, &AnimKey::rotation)) {
+            Vec3 e = target->localEulerAngles();
+            target->setLocalEulerAngles({e.x, e.y, lerpKey<float>(track.keys, t, &AnimKey::rotation)});
+        }
+        if (hasField(track.keys, &AnimKey::scale)) {
+            Vec2 s = lerpKey<Vec2>(track.keys, t, &AnimKey::scale);
+            target->setLocalScale(s.x, s.y, target->localScale().z);
+        }
+    }
+}
+
+// ---- Animator ----
+
+Animator::Animator() {
+    hookOnce();
+    animators().push_back(this);
+}
+Animator::~Animator() {
+    std::erase(animators(), this);
+}
+
+const std::string& Animator::currentState() const {
+    static const std::string none;
+    return m_runner.clip() ? m_runner.clip()->name : none;
+}
+
+bool Animator::play(std::string_view state) {
+    for (const AnimClip& c : states) {
+        if (c.name == state) {
+            m_runner.start(&c);
+            m_runner.apply(node());
+            return true;
+        }
+    }
+    return false;
+}
+
+void Animator::onEnable() {
+    if (!m_runner.clip() && !defaultState.empty()) play(defaultState);
+}
+
+void Animator::advance(float dt) {
+    if (!m_runner.clip()) return;
+    m_events.clear();
+    m_runner.advance(dt * speed, m_events);
+    const AnimClip* clip = m_runner.clip();
+    m_runner.apply(node());
+    bool done = m_runner.finished();
+    raise(this, m_events, onEvent);
+    // Go on to the next state unless an event handler already picked another one.
+    if (done && m_runner.clip() == clip && m_runner.finished() && !clip->next.empty()) play(clip->next);
+}
+
+// ---- ClipPlayer ----
+
+ClipPlayer::ClipPlayer() {
+    hookOnce();
+    players().push_back(this);
+}
+ClipPlayer::~ClipPlayer() {
+    std::erase(players(), this);
+}
+
+bool ClipPlayer::play(std::string_view name) {
+    for (const AnimClip& c : clips) {
+        if (c.name == name) {
+            m_runner.start(&c);
+            m_runner.apply(node());
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClipPlayer::onEnable() {
+    if (playAutomatically && !m_runner.clip() && !defaultClip.empty()) play(defaultClip);
+}
+
+void ClipPlayer::advance(float dt) {
+    if (!m_runner.clip()) return;
+    m_events.clear();
+    m_runner.advance(dt, m_events);
+    m_runner.apply(node());
+    raise(this, m_events, onEvent);
+}
+
+void advanceAnimations(float dt) {
+    auto& a = animators();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i]->node() && a[i]->isActiveAndEnabled()) a[i]->advance(dt);
+    auto& p = players();
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i]->node() && p[i]->isActiveAndEnabled()) p[i]->advance(dt);
+}
+
+} // namespace engine

@@ -1,0 +1,235 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+const std::string kUntagged = "Untagged";
+
+float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float len(Vec2 a) {
+    return std::sqrt(dot(a, a));
+}
+
+void boxBounds(Collider::Shape& s) {
+    float ex = std::fabs(s.axisX.x) + std::fabs(s.axisY.x);
+    float ey = std::fabs(s.axisX.y) + std::fabs(s.axisY.y);
+    s.minX = s.center.x - ex;
+    s.maxX = s.center.x + ex;
+    s.minY = s.center.y - ey;
+    s.maxY = s.center.y + ey;
+}
+
+bool circleBox(const Collider::Shape& c, const Collider::Shape& b) {
+    Vec2 d = c.center - b.center;
+    float lx = len(b.axisX), ly = len(b.axisY);
+    if (lx == 0 || ly == 0) return false;
+    Vec2 ux = b.axisX * (1 / lx), uy = b.axisY * (1 / ly);
+    float px = std::clamp(dot(d, ux), -lx, lx), py = std::clamp(dot(d, uy), -ly, ly);
+    Vec2 closest = ux * px + uy * py;
+    Vec2 diff = d - closest;
+    return dot(diff, diff) < c.radius * c.radius;
+}
+
+bool separatedOn(Vec2 axis, const Collider::Shape& a, const Collider::Shape& b) {
+    float l = len(axis);
+    if (l == 0) return false;
+    Vec2 u = axis * (1 / l);
+    float ra = std::fabs(dot(a.axisX, u)) + std::fabs(dot(a.axisY, u));
+    float rb = std::fabs(dot(b.axisX, u)) + std::fabs(dot(b.axisY, u));
+    return std::fabs(dot(b.center - a.center, u)) >= ra + rb;
+}
+} // namespace
+
+bool shapesOverlap(const Collider::Shape& a, const Collider::Shape& b) {
+    if (a.circle && b.circle) {
+        Vec2 d = a.center - b.center;
+        float r = a.radius + b.radius;
+        return dot(d, d) < r * r;
+    }
+    if (a.circle) return circleBox(a, b);
+    if (b.circle) return circleBox(b, a);
+    return !separatedOn(a.axisX, a, b) && !separatedOn(a.axisY, a, b) && !separatedOn(b.axisX, a, b) &&
+           !separatedOn(b.axisY, a, b);
+}
+
+Collider::~Collider() {
+    if (m_contactId >= 0) ContactWorld::instance().remove(m_contactId);
+}
+
+const std::string& Collider::tag() const {
+    return node() ? node()->tag() : kUntagged;
+}
+
+void Collider::onEnable() {
+    if (node() && m_contactId < 0) m_contactId = ContactWorld::instance().add(this);
+}
+
+void Collider::onDisable() {
+    if (m_contactId >= 0) ContactWorld::instance().remove(m_contactId);
+    m_contactId = -1;
+}
+
+void CircleCollider::computeShape(Shape& s) const {
+    Mat4 m = node()->worldMatrix();
+    Vec3 c = m.transformPoint({offset.x, offset.y, 0});
+    float sx = std::hypot(m.m[0], m.m[1]), sy = std::hypot(m.m[4], m.m[5]);
+    s.circle = true;
+    s.center = {c.x, c.y};
+    s.radius = radius * std::max(sx, sy);
+    s.minX = c.x - s.radius;
+    s.maxX = c.x + s.radius;
+    s.minY = c.y - s.radius;
+    s.maxY = c.y + s.radius;
+}
+
+void BoxCollider::computeShape(Shape& s) const {
+    Mat4 m = node()->worldMatrix();
+    Vec3 c = m.transformPoint({offset.x, offset.y, 0});
+    s.circle = false;
+    s.center = {c.x, c.y};
+    s.axisX = Vec2{m.m[0], m.m[1]} * (size.x * 0.5f);
+    s.axisY = Vec2{m.m[4], m.m[5]} * (size.y * 0.5f);
+    boxBounds(s);
+}
+
+ContactWorld& ContactWorld::instance() {
+    static ContactWorld* w = new ContactWorld(); // outlives every collider
+    return *w;
+}
+
+ContactWorld::ContactWorld() {
+    world().addPhaseHook(FramePhase::Contacts, [this] { step(); });
+}
+
+int ContactWorld::add(Collider* c) {
+    int id;
+    if (!m_freeIds.empty()) {
+        id = m_freeIds.back();
+        m_freeIds.pop_back();
+        m_colliders[size_t(id)] = c;
+    } else {
+        id = int(m_colliders.size());
+        m_colliders.push_back(c);
+        m_removed.push_back(0);
+    }
+    return id;
+}
+
+void ContactWorld::remove(int id) {
+    m_colliders[size_t(id)] = nullptr;
+    m_freeIds.push_back(id);
+    m_removed[size_t(id)] = 1;
+    m_anyRemoved = true;
+}
+
+bool ContactWorld::inContact(const Collider& a, const Collider& b) const {
+    if (a.m_contactId < 0 || b.m_contactId < 0) return false;
+    uint64_t lo = uint64_t(std::min(a.m_contactId, b.m_contactId)),
+             hi = uint64_t(std::max(a.m_contactId, b.m_contactId));
+    return std::binary_search(m_pairs.begin(), m_pairs.end(), lo << 32 | hi);
+}
+
+void ContactWorld::step() {
+    // Pairs of colliders that left since the last pass end (a new collider reusing the id starts afresh).
+    if (m_anyRemoved) {
+        std::erase_if(m_pairs,
+                      [this](uint64_t p) { return m_removed[p >> 32] || m_removed[p & 0xffffffffu]; });
+        std::fill(m_removed.begin(), m_removed.end(), 0);
+        m_anyRemoved = false;
+    }
+    const size_t n = m_colliders.size();
+    m_shapes.resize(n);
+    m_minCellX.resize(n);
+    m_minCellY.resize(n);
+    m_entries.clear();
+    const float inv = 1.0f / m_cellSize;
+    for (size_t i = 0; i < n; ++i) {
+        Collider* c = m_colliders[i];
+        if (!c) continue;
+        c->computeShape(m_shapes[i]);
+        const Collider::Shape& s = m_shapes[i];
+        if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) continue;
+        int x0 = int(std::floor(s.minX * inv)), x1 = int(std::floor(s.maxX * inv));
+        int y0 = int(std::floor(s.minY * inv)), y1 = int(std::floor(s.maxY * inv));
+        // A huge collider (a wall) covers many cells; clamp the range it registers in.
+        x1 = std::min(x1, x0 + 64);
+        y1 = std::min(y1, y0 + 64);
+        m_minCellX[i] = x0;
+        m_minCellY[i] = y0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) m_entries.push_back({0, x, y, int(i)});
+    }
+    // Counting sort of the entries into hash buckets.
+    size_t buckets = 64;
+    while (buckets < m_entries.size() * 2) buckets <<= 1;
+    m_bucketStart.assign(buckets + 1, 0);
+    for (Entry& e : m_entries) {
+        uint32_t h = uint32_t(e.cellX) * 73856093u ^ uint32_t(e.cellY) * 19349663u;
+        e.bucket = h & uint32_t(buckets - 1);
+        ++m_bucketStart[e.bucket + 1];
+    }
+    for (size_t b = 0; b < buckets; ++b) m_bucketStart[b + 1] += m_bucketStart[b];
+    m_sorted.resize(m_entries.size());
+    for (const Entry& e : m_entries) m_sorted[m_bucketStart[e.bucket]++] = e;
+    // m_bucketStart[b] now holds the end of bucket b.
+    m_newPairs.clear();
+    m_candidateTests = 0;
+    size_t begin = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        size_t end = m_bucketStart[b];
+        for (size_t i = begin; i < end; ++i) {
+            const Entry& ei = m_sorted[i];
+            for (size_t j = i + 1; j < end; ++j) {
+                const Entry& ej = m_sorted[j];
+                if (ei.cellX != ej.cellX || ei.cellY != ej.cellY || ei.id == ej.id) continue;
+                // Test each pair only in the one cell where both ranges start to overlap.
+                const int ix = ei.id, jx = ej.id;
+                if (ei.cellX != std::max(m_minCellX[size_t(ix)], m_minCellX[size_t(jx)]) ||
+                    ei.cellY != std::max(m_minCellY[size_t(ix)], m_minCellY[size_t(jx)]))
+                    continue;
+                const Collider::Shape& a = m_shapes[size_t(ix)];
+                const Collider::Shape& c = m_shapes[size_t(jx)];
+                if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
+                ++m_candidateTests;
+                if (!shapesOverlap(a, c)) continue;
+                uint64_t lo = uint64_t(std::min(ix, jx)), hi = uint64_t(std::max(ix, jx));
+                m_newPairs.push_back(lo << 32 | hi);
+            }
+        }
+        begin = end;
+    }
+    std::sort(m_newPairs.begin(), m_newPairs.end());
+    m_begins.clear();
+    std::set_difference(m_newPairs.begin(), m_newPairs.end(), m_pairs.begin(), m_pairs.end(),
+                        std::back_inserter(m_begins));
+    m_pairs.swap(m_newPairs);
+
+    // Deliver: a callback may switch colliders off or destroy nodes, so check both ends each time.
+    for (uint64_t p : m_begins) {
+        Handle<Collider> a = m_colliders[p >> 32];
+        Handle<Collider> b = m_colliders[p & 0xffffffffu];
+        auto deliver = [](Handle<Collider>& mine, Handle<Collider>& other) {
+            if (!mine || !other || !mine->isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
+            Node* owner = mine->node();
+            for (size_t k = 0; k < owner->components().size(); ++k) {
+                Behaviour* comp = owner->components()[k].get();
+                auto* l = dynamic_cast<ContactListener*>(comp);
+                if (!l || !comp->isActiveAndEnabled()) continue;
+                l->onContactBegin(*mine, *other);
+                if (!mine || !other) return;
+            }
+            if (mine->onContactBegin) mine->onContactBegin(*other);
+        };
+        deliver(a, b);
+        deliver(b, a);
+    }
+}
+
+} // namespace engine

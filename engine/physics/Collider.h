@@ -1,0 +1,109 @@
+#pragma once
+#include "engine/core/Behaviour.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Collider;
+
+// Behaviours that want contact-begin calls for their node's colliders implement this.
+class ContactListener {
+public:
+    virtual ~ContactListener() = default;
+    // `mine` is the collider on this node, `other` the one it met (its tag and owner node via other).
+    virtual void onContactBegin(Collider& mine, Collider& other) = 0;
+};
+
+// A trigger collider that follows its node's world transform (negative scale included). It takes part in
+// contacts while it is enabled and its node is active in the hierarchy.
+class Collider : public Behaviour {
+public:
+    ~Collider() override;
+
+    Vec2 offset{};
+    bool isTrigger = true;
+    // Called for every contact begin of this collider (after the node's ContactListeners).
+    std::function<void(Collider& other)> onContactBegin;
+
+    // The node's tag ("Untagged" when standalone).
+    const std::string& tag() const;
+    Node* owner() const { return node(); }
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // World-space shape, refreshed by the contact pass.
+    struct Shape {
+        bool circle = true;
+        Vec2 center{};
+        float radius = 0;      // circle
+        Vec2 axisX{}, axisY{}; // box: half-extent vectors
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    virtual void computeShape(Shape& out) const = 0;
+
+private:
+    friend class ContactWorld;
+    int m_contactId = -1;
+};
+
+class CircleCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    void computeShape(Shape& out) const override;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vec2 size{1, 1};
+    void computeShape(Shape& out) const override;
+};
+
+// True when the two world shapes overlap.
+bool shapesOverlap(const Collider::Shape& a, const Collider::Shape& b);
+
+// Finds trigger contacts once per tick (the Contacts phase) with a uniform-grid broad phase and raises
+// contact-begin once per new pair. The buffers are kept, so steady-state passes allocate nothing.
+class ContactWorld {
+public:
+    static ContactWorld& instance();
+
+    // Grid cell size in world units (about the size of a typical collider).
+    void setCellSize(float size) { m_cellSize = size > 0 ? size : 1.0f; }
+    // One pass: recompute shapes, find overlapping pairs, raise begins for the new ones.
+    void step();
+
+    size_t colliderCount() const { return m_colliders.size() - m_freeIds.size(); }
+    size_t contactCount() const { return m_pairs.size(); }
+    uint64_t candidateTests() const { return m_candidateTests; }
+    bool inContact(const Collider& a, const Collider& b) const;
+
+private:
+    friend class Collider;
+    ContactWorld();
+    int add(Collider* c);
+    void remove(int id);
+
+    struct Entry {
+        uint32_t bucket;
+        int cellX, cellY;
+        int id;
+    };
+    float m_cellSize = 1.0f;
+    std::vector<Collider*> m_colliders;
+    std::vector<int> m_freeIds;
+    std::vector<Collider::Shape> m_shapes;
+    std::vector<int> m_minCellX, m_minCellY;
+    std::vector<Entry> m_entries, m_sorted;
+    std::vector<uint32_t> m_bucketStart;
+    std::vector<uint64_t> m_pairs, m_newPairs, m_begins;
+    std::vector<uint8_t> m_removed;
+    bool m_anyRemoved = false;
+    uint64_t m_candidateTests = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,55 @@
+#include "engine/ui/SceneRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+
+namespace engine {
+
+SceneRenderer& SceneRenderer::instance() {
+    static SceneRenderer r;
+    return r;
+}
+
+void SceneRenderer::install() {
+    if (m_installed) return;
+    m_installed = true;
+    world().addPhaseHook(FramePhase::Render, [this] { renderFrame(); });
+}
+
+void SceneRenderer::collect() {
+    static std::vector<UiElement> elements;
+    m_list.clear();
+    const Camera& cam = EventSystem::camera();
+    for (SpriteRenderer* s : SpriteRenderer::all())
+        if (s->node() && s->isActiveAndEnabled()) s->draw(m_list, cam);
+    for (ParticleEmitter* e : ParticleEmitter::all())
+        if (e->node() && e->isActiveAndEnabled()) e->draw(m_list, cam);
+    layoutCanvases(cam, kCanvasWidth, kCanvasHeight, elements);
+    for (const UiElement& e : elements) {
+        const auto& comps = e.node->components();
+        for (const auto& c : comps)
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) g->drawUi(m_list, e);
+    }
+}
+
+void SceneRenderer::renderFrame() {
+    if (!m_device) return;
+    collect();
+    m_device->beginFrame(kCanvasWidth, kCanvasHeight, m_clear);
+    m_list.submit(*m_device);
+    m_device->endFrame();
+}
+
+bool SceneRenderer::writeScreenshot(const std::string& path) {
+    collect();
+    m_software.beginFrame(kCanvasWidth, kCanvasHeight, m_clear);
+    m_list.submit(m_software);
+    return writePng(m_software.target(), path);
+}
+
+} // namespace engine

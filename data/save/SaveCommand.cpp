@@ -1,0 +1,137 @@
+#include "data/save/SaveCommand.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "data/save/SaveStore.h"
+#include "data/save/SaveText.h"
+#include "engine/core/Clock.h"
+#include "engine/core/DataDir.h"
+#include "engine/core/KeyValueStore.h"
+
+namespace {
+
+// Far above any real save text; a bigger file is not a save and is not read into memory.
+constexpr std::uintmax_t kMaxImportBytes = 16u << 20;
+
+constexpr const char* kUsage = "usage: manavolley save export FILE [--data-dir DIR]\n"
+                               "       manavolley save import FILE [--data-dir DIR]\n";
+
+int usage(std::string_view problem) {
+    std::cerr << "manavolley save: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+int exportSave(engine::KeyValueStore& store, const std::filesystem::path& file) {
+    if (!store.hasKey(kGameDataKey)) {
+        std::cerr << "manavolley save export: no saved record in " << store.file().string() << "\n";
+        return 1;
+    }
+    const std::string text = store.getString(kGameDataKey);
+    GameData record;
+    std::string why;
+    if (!decodeSaveText(text, record, &why))
+        std::cerr << "manavolley save export: warning: the stored record cannot be decoded (" << why
+                  << "); exporting it as it is\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "manavolley save export: cannot write " << file.string() << "\n";
+        return 1;
+    }
+    std::cout << "exported the saved record to " << file.string() << "\n";
+    return 0;
+}
+
+int importSave(engine::KeyValueStore& store, const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        std::cerr << "manavolley save import: cannot read " << file.string() << ": " << ec.message() << "\n";
+        return 1;
+    }
+    if (size > kMaxImportBytes) {
+        std::cerr << "manavolley save import: " << file.string()
+                  << " cannot be decoded: it is far too large to be a save\n";
+        return 1;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) {
+        std::cerr << "manavolley save import: cannot read " << file.string() << "\n";
+        return 1;
+    }
+    // A file saved by an editor may end in a line break; nothing else is forgiven.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    GameData record;
+    std::string why;
+    if (!decodeSaveText(text, record, &why)) {
+        std::cerr << "manavolley save import: " << file.string() << " cannot be decoded (" << why
+                  << "); the stored record is unchanged\n";
+        return 1;
+    }
+    if (store.hasKey(kGameDataKey)) {
+        const std::string key = "GameData.import." + std::to_string(engine::utcNowTicks());
+        if (!store.setString(key, store.getString(kGameDataKey))) {
+            std::cerr << "manavolley save import: cannot keep the current record aside; nothing imported\n";
+            return 1;
+        }
+        std::cout << "kept the previous record as \"" << key << "\"\n";
+    }
+    // Re-encoded by our writer, with the lastSaveTime the file carries.
+    if (!store.setString(kGameDataKey, encodeSaveText(record))) {
+        std::cerr << "manavolley save import: cannot write the store " << store.file().string() << "\n";
+        return 1;
+    }
+    std::cout << "imported " << file.string() << "\n";
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> runSaveCommand(std::span<const std::string_view> args) {
+    if (args.empty() || args[0] != "save") return std::nullopt;
+    std::vector<std::string_view> positional;
+    std::filesystem::path dataDir;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--data-dir") {
+            if (i + 1 >= args.size()) return usage("--data-dir needs a folder");
+            dataDir = std::filesystem::path(std::string(args[++i]));
+        } else if (args[i].starts_with("--data-dir=")) {
+            dataDir = std::filesystem::path(std::string(args[i].substr(11)));
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 2 || (positional[0] != "export" && positional[0] != "import"))
+        return usage("expected export or import and one file");
+    if (dataDir.empty()) dataDir = engine::defaultDataDir();
+    if (dataDir.empty()) {
+        std::cerr << "manavolley save: no data folder\n";
+        return 1;
+    }
+    const std::filesystem::path storeFile = dataDir / engine::kPrefsFileName;
+    std::error_code ec;
+    if (positional[0] == "export" && !std::filesystem::exists(storeFile, ec)) {
+        std::cerr << "manavolley save export: no saved record in " << dataDir.string() << "\n";
+        return 1;
+    }
+    if (positional[0] == "import") std::filesystem::create_directories(dataDir, ec);
+    engine::KeyValueStore store(storeFile);
+    if (!store.isOpen()) {
+        std::cerr << "manavolley save: " << store.error() << "\n";
+        return 1;
+    }
+    const std::filesystem::path file{std::string(positional[1])};
+    return positional[0] == "export" ? exportSave(store, file) : importSave(store, file);
+}
+
+std::optional<int> runSaveCommand(int argc, char** argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return runSaveCommand(args);
+}

@@ -1,0 +1,37 @@
+#include "data/save/SaveStore.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/KeyValueStore.h"
+#include "engine/core/Log.h"
+
+namespace {
+bool g_saveProtected = false;
+}
+
+std::string keepStoredTextAside(std::string_view prefix, std::string_view text, std::string_view reason) {
+    std::string key = std::string(prefix) + std::to_string(engine::utcNowTicks());
+    engine::KeyValueStore& store = engine::prefs();
+    // Two copies in the same tick get distinct keys.
+    for (int n = 1; store.hasKey(key); ++n)
+        key = std::string(prefix) + std::to_string(engine::utcNowTicks()) + "." + std::to_string(n);
+    if (!store.setString(key, text)) {
+        g_saveProtected = true;
+        engine::logError(std::string(reason) + "; it could not be kept aside, so it will not be overwritten");
+        return {};
+    }
+    engine::logError(std::string(reason) + "; kept as \"" + key + "\"");
+    return key;
+}
+
+bool saveProtected() {
+    return g_saveProtected;
+}
+
+void resetSaveProtection() {
+    g_saveProtected = false;
+}
+
+double secondsSince(std::int64_t lastSaveTime, std::int64_t now) {
+    const __int128 diff = static_cast<__int128>(now) - static_cast<__int128>(lastSaveTime);
+    return static_cast<double>(diff) / static_cast<double>(engine::kTicksPerSecond);
+}

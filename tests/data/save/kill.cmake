@@ -1,0 +1,5 @@
+add_executable(save_kill_child ${CMAKE_CURRENT_LIST_DIR}/SaveKillChild.cpp)
+target_link_libraries(save_kill_child PRIVATE mv_game)
+mv_add_test(NAME test_save_kill SOURCES ${CMAKE_CURRENT_LIST_DIR}/SaveKillTest.cpp LIBS mv_game)
+target_compile_definitions(test_save_kill PRIVATE MV_SAVE_KILL_CHILD="$<TARGET_FILE:save_kill_child>")
+add_dependencies(test_save_kill save_kill_child)

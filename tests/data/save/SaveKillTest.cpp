@@ -71,6 +71,7 @@ TEST(SaveKill, StoredRecordIsTheLastOrTheNextAfterEveryKill) {
         ASSERT_EQ(firstDifference(expected, back), "") << "round " << round;
         if (found > stored) ++landedMidRun;
         stored = found;
+        acked = found; // the next child starts after what is stored
     }
     // The kills must have hit running save loops, not only children that had not started saving.
     EXPECT_GT(landedMidRun, kKills / 4);

@@ -289,8 +289,13 @@ public:
                 std::string_view line =
                     text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
                 ++lineNo;
-                auto hash = line.find('#');
-                if (hash != std::string_view::npos) line = line.substr(0, hash);
+                // A comment starts with '#' at the start of a word (sharps such as F#4 are not comments).
+                for (size_t h = line.find('#'); h != std::string_view::npos; h = line.find('#', h + 1)) {
+                    if (h == 0 || line[h - 1] == ' ' || line[h - 1] == '\t') {
+                        line = line.substr(0, h);
+                        break;
+                    }
+                }
                 auto words = splitWords(line);
                 if (!words.empty()) directive(words);
                 if (nl == std::string_view::npos) break;
@@ -441,12 +446,24 @@ private:
     void lane(const std::vector<std::string_view>& w) {
         std::string laneName(w[0]);
         int ins = instrumentIndex(std::string_view(laneName).substr(0, laneName.find('/')));
-        if (ins < 0) fail("unknown instrument '" + laneName + "' (define instruments before the patterns)");
+        if (ins < 0) {
+            for (const char* d :
+                 {"pattern", "song", "instrument", "tempo", "meter", "reverb", "delay", "master"})
+                if (laneName == d)
+                    fail("pattern '" + m_pattern->name + "' has no end before '" + laneName + "'");
+            fail("unknown instrument '" + laneName + "' (define instruments before the patterns)");
+        }
         PatternBuild& p = *m_pattern;
         int& cur = p.cursor[laneName];
         auto& sounding = p.sounding[laneName];
         for (size_t i = 1; i < w.size(); ++i) {
-            if (w[i] == "|") continue;
+            if (w[i] == "|") {
+                const int bar = m_r.beatsPerBar * m_r.stepsPerBeat;
+                if (cur % bar != 0)
+                    fail("bar line in lane '" + laneName + "' at step " + std::to_string(cur % bar) +
+                         " of a bar of " + std::to_string(bar) + " steps");
+                continue;
+            }
             std::string err;
             auto cell = parseCell(w[i], err);
             if (!cell) fail(err);

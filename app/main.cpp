@@ -1,0 +1,21 @@
+#include "app/StartGame.h"
+#include "data/save/SaveCommand.h"
+#include "engine/core/App.h"
+#include "engine/platform/Backend.h"
+
+#include <cstdio>
+
+// manavolley: parses the command line, starts the engine (headless or in a window) and the game.
+int main(int argc, char** argv) {
+    if (auto code = runSaveCommand(argc, argv)) return *code;
+    engine::CommandLine cl = engine::parseCommandLine(argc, argv);
+    if (cl.exitCode >= 0) {
+        std::fputs(cl.message.c_str(), cl.exitCode == 0 ? stdout : stderr);
+        return cl.exitCode;
+    }
+    auto backend = engine::createBackend(cl.options.headless);
+    engine::App app(cl.options, *backend);
+    if (auto code = app.init()) return *code;
+    startGame(app);
+    return app.run();
+}

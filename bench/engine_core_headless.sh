@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Wall time of `manavolley --headless --frames 600` on an empty scene (best of 5 runs).
+# Usage: bench/engine_core_headless.sh [path/to/manavolley]
+set -euo pipefail
+bin=${1:-build/release/app/manavolley}
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+best=""
+for _ in 1 2 3 4 5; do
+  start=$(date +%s.%N)
+  "$bin" --headless --frames 600 --data-dir "$data" >/dev/null
+  end=$(date +%s.%N)
+  t=$(echo "$end - $start" | bc -l)
+  if [[ -z "$best" ]] || (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
+done
+printf 'headless --frames 600: best of 5 = %.3f s\n' "$best"

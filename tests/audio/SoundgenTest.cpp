@@ -47,6 +47,7 @@ TEST(SoundgenParse, ErrorsNameTheLineAndTheFault) {
         {"effect e\nlayer wave=pulse freq=440\n", 2, "wave must be"},
         {"effect e\nlayer wave=sine freq=440>abc\n", 2, "sweep"},
         {"effect e\nlayer wave=sine\n", 0, "needs freq= or note="},
+        {"effect e\nlayer wave=sine note=A4 freq=440\n", 2, "not both"},
         {"effect e\nreverb wet=0.2\n", 0, "at least one layer"},
         {"effect e\ntempo 100\n", 2, "unknown directive 'tempo'"},
         {head + "pattern A bars=1\nlead C4*9\nend\nsong A\n", 7, "runs past the end"},

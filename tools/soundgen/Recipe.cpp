@@ -150,7 +150,9 @@ bool readLayer(Fields& f, SoundLayer& l, bool effect) {
             return f.fail("wave must be sine, triangle, saw, square or noise, got '" + *w + "'");
         l.wave = it->second;
     }
-    if (auto n = f.take("note")) {
+    auto note = f.take("note");
+    if (note && f.take("freq")) return f.fail("give note= or freq=, not both");
+    if (auto n = note) {
         auto hz = noteFrequency(*n);
         if (!hz) return f.fail("note must be a note name such as A4 or F#3, got '" + *n + "'");
         l.freqStart = *hz;

@@ -149,6 +149,7 @@ void ContactWorld::step() {
     m_minCellX.resize(n);
     m_minCellY.resize(n);
     m_entries.clear();
+    m_big.clear();
     const float inv = 1.0f / m_cellSize;
     for (size_t i = 0; i < n; ++i) {
         Collider* c = m_colliders[i];
@@ -158,9 +159,11 @@ void ContactWorld::step() {
         if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) continue;
         int x0 = int(std::floor(s.minX * inv)), x1 = int(std::floor(s.maxX * inv));
         int y0 = int(std::floor(s.minY * inv)), y1 = int(std::floor(s.maxY * inv));
-        // A huge collider (a wall) covers many cells; clamp the range it registers in.
-        x1 = std::min(x1, x0 + 64);
-        y1 = std::min(y1, y0 + 64);
+        // A huge collider (a long wall) would fill too many cells: it is tested against everything instead.
+        if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > 256) {
+            m_big.push_back(int(i));
+            continue;
+        }
         m_minCellX[i] = x0;
         m_minCellY[i] = y0;
         for (int y = y0; y <= y1; ++y)
@@ -204,6 +207,22 @@ void ContactWorld::step() {
             }
         }
         begin = end;
+    }
+    for (size_t k = 0; k < m_big.size(); ++k) {
+        const int bi = m_big[k];
+        for (size_t j = 0; j < n; ++j) {
+            if (!m_colliders[j] || int(j) == bi) continue;
+            // Two big ones meet once: only from the earlier of them.
+            if (std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
+                continue;
+            const Collider::Shape& a = m_shapes[size_t(bi)];
+            const Collider::Shape& c = m_shapes[j];
+            if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
+            ++m_candidateTests;
+            if (!shapesOverlap(a, c)) continue;
+            uint64_t lo = uint64_t(std::min(bi, int(j))), hi = uint64_t(std::max(bi, int(j)));
+            m_newPairs.push_back(lo << 32 | hi);
+        }
     }
     std::sort(m_newPairs.begin(), m_newPairs.end());
     m_begins.clear();

@@ -99,6 +99,7 @@ private:
     std::vector<Collider::Shape> m_shapes;
     std::vector<int> m_minCellX, m_minCellY;
     std::vector<Entry> m_entries, m_sorted;
+    std::vector<int> m_big;
     std::vector<uint32_t> m_bucketStart;
     std::vector<uint64_t> m_pairs, m_newPairs, m_begins;
     std::vector<uint8_t> m_removed;

@@ -1,0 +1,146 @@
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+struct Listener : Behaviour, AnimationEventListener {
+    std::vector<std::string> events;
+    void onAnimationEvent(std::string_view name) override { events.emplace_back(name); }
+};
+
+AnimClip clip(const char* name, float duration, bool loop, std::vector<AnimEvent> events,
+              const char* next = "") {
+    AnimClip c;
+    c.name = name;
+    c.duration = duration;
+    c.loop = loop;
+    c.events = std::move(events);
+    c.next = next;
+    return c;
+}
+
+class Animation : public ::testing::Test {
+protected:
+    void TearDown() override { world().clear(); }
+};
+
+} // namespace
+
+TEST_F(Animation, StateEventsRestartAndNextState) {
+    Node* n = Node::create("unit");
+    auto* listener = n->addComponent<Listener>();
+    auto* anim = n->addComponent<Animator>();
+    anim->states.push_back(clip("idle", 1.0f, true, {{0.5f, "callBackIdleEnd"}}));
+    anim->states.push_back(clip("attack1", 0.5f, false,
+                                {{0.2f, "callBackAttackHaveMissile"}, {0.5f, "callBackAttackEnd"}}, "idle"));
+    anim->states.push_back(clip("dead", 0.3f, false, {{0.3f, "callBackDieEnd"}}));
+
+    EXPECT_FALSE(anim->play("fly"));
+    ASSERT_TRUE(anim->play("attack1"));
+    anim->advance(0.15f);
+    EXPECT_TRUE(listener->events.empty());
+    anim->advance(0.1f); // 0.25: the missile event
+    ASSERT_EQ(listener->events, (std::vector<std::string>{"callBackAttackHaveMissile"}));
+    ASSERT_TRUE(anim->play("attack1")); // replayed: starts again from 0
+    EXPECT_FLOAT_EQ(anim->stateTime(), 0);
+    anim->advance(0.3f);
+    anim->advance(0.3f); // past the end: end event, then the next state
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"callBackAttackHaveMissile",
+                                                          "callBackAttackHaveMissile", "callBackAttackEnd"}));
+    EXPECT_EQ(anim->currentState(), "idle");
+
+    // Looping: the event comes once per cycle, also when one step spans several cycles.
+    listener->events.clear();
+    anim->advance(0.6f);
+    anim->advance(2.0f);
+    EXPECT_EQ(listener->events.size(), 3u);
+
+    // The frame loop drives animators on the engine frame time.
+    listener->events.clear();
+    anim->play("dead");
+    for (int i = 0; i < 20; ++i) world().tick(1.0f / 60);
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"callBackDieEnd"}));
+    EXPECT_EQ(anim->currentState(), "dead"); // holds the last pose
+}
+
+TEST_F(Animation, KeyPosesMoveChildNodes) {
+    Node* n = Node::create("unit");
+    Node* arm = Node::create("arm", Node::create("body", n));
+    auto* anim = n->addComponent<Animator>();
+    AnimClip swing = clip("attack1", 1.0f, false, {});
+    AnimTrack t;
+    t.path = "body/arm";
+    t.keys = {{0, Vec2{0, 0}, 0.0f, std::nullopt}, {1, Vec2{2, 4}, -90.0f, std::nullopt}};
+    swing.tracks.push_back(t);
+    anim->states.push_back(swing);
+    anim->play("attack1");
+    anim->advance(0.25f);
+    EXPECT_NEAR(arm->localPosition().x, 0.5f, 1e-5);
+    EXPECT_NEAR(arm->localPosition().y, 1.0f, 1e-5);
+    EXPECT_NEAR(arm->localEulerAngles().z, -22.5f, 1e-4);
+}
+
+TEST_F(Animation, ClipPlayerStopsOthersAndLoops) {
+    Node* n = Node::create("hero");
+    auto* listener = n->addComponent<Listener>();
+    auto* clips = n->addComponent<ClipPlayer>();
+    clips->clips.push_back(clip("Idle_0195", 1.0f, true, {}));
+    clips->clips.push_back(
+        clip("Atk_0195", 0.4f, true, {{0.1f, "callBackAttackHaveMissile"}, {0.4f, "callBackAttackEnd"}}));
+    clips->play("Idle_0195");
+    EXPECT_TRUE(clips->isPlaying("Idle_0195"));
+    clips->play("Atk_0195");
+    EXPECT_FALSE(clips->isPlaying("Idle_0195"));
+    EXPECT_TRUE(clips->isPlaying("Atk_0195"));
+    for (int i = 0; i < 12; ++i) clips->advance(0.07f); // two cycles of the attack and a bit
+    EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "callBackAttackEnd"), 2);
+    EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "callBackAttackHaveMissile"), 2);
+    EXPECT_TRUE(clips->isPlaying("Atk_0195"));
+}
+
+TEST_F(Animation, EmitterBurstsFinishesAndReplaysTheSameUnderASeed) {
+    auto run = [](uint64_t seed) {
+        CosmeticRandom::seed(seed);
+        Node* n = Node::create("fx");
+        auto* e = n->addComponent<ParticleEmitter>(); // plays when it comes alive
+        e->burst = 12;
+        e->gravity = 5;
+        e->duration = 0.2f;
+        e->lifetimeMin = e->lifetimeMax = 0.5f;
+        e->stop(true);
+        e->play();
+        EXPECT_TRUE(e->isPlaying());
+        EXPECT_EQ(e->particleCount(), 12u);
+        std::vector<float> trail;
+        for (int i = 0; i < 20; ++i) {
+            e->advance(0.05f);
+            trail.push_back(float(e->particleCount()));
+        }
+        EXPECT_FALSE(e->isPlaying()); // finite: over once its particles are gone
+        EXPECT_EQ(e->particleCount(), 0u);
+        return trail;
+    };
+    EXPECT_EQ(run(3), run(3));
+
+    Node* n = Node::create("flash");
+    auto* e = n->addComponent<ParticleEmitter>();
+    e->loop = true;
+    e->rate = 100;
+    e->burst = 0;
+    e->stop(true);
+    e->play();
+    for (int i = 0; i < 6; ++i) world().tick(0.1f);
+    EXPECT_TRUE(e->isPlaying());
+    EXPECT_GT(e->particleCount(), 20u);
+    e->stop();
+    EXPECT_FALSE(e->isPlaying());
+    EXPECT_TRUE(e->isAlive()); // what is out fades as usual
+    n->setActive(false);
+    EXPECT_EQ(e->particleCount(), 0u);
+}

@@ -1,0 +1,176 @@
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+struct Recorder : Behaviour, ContactListener {
+    std::vector<std::pair<std::string, Node*>> hits;
+    void onContactBegin(Collider&, Collider& other) override {
+        hits.emplace_back(other.tag(), other.owner());
+    }
+};
+
+class Contacts : public ::testing::Test {
+protected:
+    void TearDown() override { world().clear(); }
+    template <class C> C* make(const char* name, const char* tag, float x, float y) {
+        Node* n = Node::create(name);
+        n->setTag(tag);
+        n->setLocalPosition(x, y);
+        return n->addComponent<C>();
+    }
+};
+
+} // namespace
+
+TEST_F(Contacts, BeginOncePerMeetingWithTagAndOwner) {
+    auto* unit = make<CircleCollider>("unit", "Unit", 0, 0);
+    auto* rec = unit->node()->addComponent<Recorder>();
+    auto* wall = make<BoxCollider>("wall", "WallLeft", 3, 0);
+    wall->size = {1, 10};
+    world().tick();
+    EXPECT_TRUE(rec->hits.empty());
+
+    unit->node()->setLocalPosition(2.2f, 0); // circle edge at 2.7 reaches the wall at 2.5
+    world().tick();
+    world().tick(); // still touching: no second begin
+    ASSERT_EQ(rec->hits.size(), 1u);
+    EXPECT_EQ(rec->hits[0].first, "WallLeft");
+    EXPECT_EQ(rec->hits[0].second, wall->node());
+
+    unit->node()->setLocalPosition(0, 0);
+    world().tick();
+    unit->node()->setLocalPosition(2.2f, 0);
+    world().tick();
+    EXPECT_EQ(rec->hits.size(), 2u); // met again
+}
+
+TEST_F(Contacts, FollowsMirroredScaleAndSkipsInactiveObjects) {
+    auto* body = make<BoxCollider>("body", "Unit", 0, 0);
+    body->offset = {1, 0};
+    body->size = {0.5f, 0.5f};
+    auto* left = make<CircleCollider>("left", "Probe", -1, 0);
+    auto* right = make<CircleCollider>("right", "Probe", 1, 0);
+    left->radius = right->radius = 0.1f;
+    int hits = 0;
+    body->onContactBegin = [&](Collider& other) {
+        ++hits;
+        EXPECT_EQ(other.owner(), left->node());
+    };
+    body->node()->setLocalScale(-1, 1); // mirrored: the offset now points left
+    world().tick();
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(ContactWorld::instance().inContact(*body, *left));
+    EXPECT_FALSE(ContactWorld::instance().inContact(*body, *right));
+
+    // A switched-off node and a disabled collider meet nothing.
+    auto* parked = make<CircleCollider>("parked", "Unit", 1, 0);
+    parked->node()->setActive(false);
+    auto* off = make<CircleCollider>("off", "Unit", -1, 0);
+    off->setEnabled(false);
+    int parkedHits = 0;
+    parked->onContactBegin = off->onContactBegin = [&](Collider&) { ++parkedHits; };
+    world().tick();
+    EXPECT_EQ(parkedHits, 0);
+    parked->node()->setActive(true);
+    world().tick();
+    EXPECT_EQ(parkedHits, 1); // meets the probe on the right once it is back
+}
+
+TEST_F(Contacts, CallbackMaySwitchColliderOff) {
+    auto* missile = make<CircleCollider>("missile", "Missile", 0, 0);
+    auto* a = make<CircleCollider>("a", "Unit", 0.1f, 0);
+    auto* b = make<CircleCollider>("b", "Unit", -0.1f, 0);
+    int hits = 0;
+    missile->onContactBegin = [&](Collider&) {
+        ++hits;
+        missile->setEnabled(false); // a direct hit switches the missile off
+    };
+    (void)a;
+    (void)b;
+    world().tick();
+    EXPECT_EQ(hits, 1);
+    missile->setEnabled(true);
+    world().tick();
+    EXPECT_EQ(hits, 2); // a fresh begin after it comes back
+}
+
+TEST(ShapeOverlap, CirclesBoxesAndRotatedBoxes) {
+    auto circle = [](float x, float y, float r) {
+        Collider::Shape s;
+        s.circle = true;
+        s.center = {x, y};
+        s.radius = r;
+        return s;
+    };
+    auto box = [](float x, float y, float hx, float hy, float deg) {
+        Collider::Shape s;
+        s.circle = false;
+        s.center = {x, y};
+        float c = std::cos(deg * kDegToRad), sn = std::sin(deg * kDegToRad);
+        s.axisX = Vec2{c, sn} * hx;
+        s.axisY = Vec2{-sn, c} * hy;
+        return s;
+    };
+    struct Case {
+        Collider::Shape a, b;
+        bool overlap;
+    } cases[] = {
+        {circle(0, 0, 1), circle(1.9f, 0, 1), true},
+        {circle(0, 0, 1), circle(2.1f, 0, 1), false},
+        {circle(0, 0, 0.5f), box(1.4f, 0, 1, 1, 0), true},
+        {circle(0, 0, 0.5f), box(1.6f, 1.6f, 1, 1, 0), false}, // near the corner, outside
+        {box(0, 0, 1, 1, 0), box(2.3f, 0, 1, 1, 0), false},
+        {box(0, 0, 1, 1, 0), box(2.3f, 0, 1, 1, 45), true}, // the turned box reaches over
+        {box(0, 0, 0.2f, 3, 0), box(0, 2.9f, 3, 0.2f, 0), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shapesOverlap(c.a, c.b), c.overlap);
+        EXPECT_EQ(shapesOverlap(c.b, c.a), c.overlap);
+    }
+}
+
+TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
+    Random::seed(7);
+    std::vector<Collider*> all;
+    for (int i = 0; i < 400; ++i) {
+        float x = Random::range(-6, 6), y = Random::range(-6, 6);
+        if (i % 3 == 0) {
+            auto* b = make<BoxCollider>("b", "Unit", x, y);
+            b->size = {Random::range(0.1f, 1.5f), Random::range(0.1f, 1.5f)};
+            b->node()->setLocalEulerAngles({0, 0, Random::range(0, 90)});
+            all.push_back(b);
+        } else {
+            auto* c = make<CircleCollider>("c", "Unit", x, y);
+            c->radius = Random::range(0.05f, 0.6f);
+            all.push_back(c);
+        }
+    }
+    auto* wall = make<BoxCollider>("wall", "WallTop", 0, 5);
+    wall->size = {300, 0.5f}; // too many cells for the grid: tested against everything
+    all.push_back(wall);
+    auto* floor = make<BoxCollider>("floor", "WallBottom", 0, -5);
+    floor->size = {20, 0.5f}; // spans many cells of the grid
+    all.push_back(floor);
+    ContactWorld::instance().step();
+    size_t brute = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        Collider::Shape a;
+        all[i]->computeShape(a);
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            Collider::Shape b;
+            all[j]->computeShape(b);
+            if (shapesOverlap(a, b)) {
+                ++brute;
+                EXPECT_TRUE(ContactWorld::instance().inContact(*all[i], *all[j]));
+            }
+        }
+    }
+    EXPECT_GT(brute, 20u);
+    EXPECT_EQ(ContactWorld::instance().contactCount(), brute);
+}

@@ -21,7 +21,7 @@ public:
 };
 
 void BM_TickTenThousandBehaviours(benchmark::State& state) {
-    for (int i = 0; i < 10000; ++i) engine::Node::create("n" + std::to_string(i))->addComponent<Mover>();
+    for (int i = 0; i < 10000; ++i) engine::Node::create("unit")->addComponent<Mover>();
     engine::world().tick(); // starts them
     for (auto _ : state) engine::world().tick();
     engine::world().clear();
@@ -51,7 +51,8 @@ void BM_KeyValueWrite40KB(benchmark::State& state) {
     std::string text(40 * 1024, 'A');
     int i = 0;
     for (auto _ : state) {
-        text[static_cast<size_t>(i++ % 1000)] = static_cast<char>('A' + i % 26);
+        ++i;
+        text[static_cast<size_t>(i % 1000)] = static_cast<char>('A' + i % 26);
         if (!kv.setString("GameData", text)) state.SkipWithError("write failed");
     }
 }

@@ -111,6 +111,11 @@ private:
     Vec3 m_localScale{1, 1, 1};
 };
 
+// Marks a node (with its children and components) or one behaviour for destruction at the end of
+// the tick; see World::destroy.
+void destroy(Node* node);
+void destroy(Behaviour* behaviour);
+
 // The first active node with this name anywhere in the world; a name with '/' is a path from a root
 // ("Canvas/HUD/Coins"), which also finds inactive nodes.
 Node* findNode(std::string_view nameOrPath);

@@ -126,12 +126,6 @@ private:
 
 World& world();
 
-// Shorthands for world().destroy(...).
-inline void destroy(Node* node) {
-    world().destroy(node);
-}
-inline void destroy(Behaviour* behaviour) {
-    world().destroy(behaviour);
-}
+// engine::destroy(node) and engine::destroy(behaviour), declared in Node.h, call world().destroy(...).
 
 } // namespace engine

@@ -127,7 +127,7 @@ TEST(GameSounds, MusicIsLongLoopsQuieterThanTheEffectsWithoutASeam) {
         for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
         std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
         const float typical = steps[steps.size() * 99 / 100];
-        EXPECT_LE(std::abs(s.front() - s.back()), 1.5f * typical) << name;
+        EXPECT_LE(std::abs(s.front() - s.back()), typical) << name;
         // ...and the sound does not drop out or jump in level there.
         const size_t w = SOUND_SAMPLE_RATE / 2;
         auto rms = [&](size_t from) {

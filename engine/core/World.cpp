@@ -32,6 +32,14 @@ World* World::instanceIfAlive() {
     return g_world;
 }
 
+void destroy(Node* node) {
+    world().destroy(node);
+}
+
+void destroy(Behaviour* behaviour) {
+    world().destroy(behaviour);
+}
+
 World::World() {
     g_world = this;
 }

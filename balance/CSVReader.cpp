@@ -1,5 +1,7 @@
 #include "balance/CSVReader.h"
 
+#include "engine/core/Assets.h"
+
 #include <charconv>
 #include <system_error>
 
@@ -62,7 +64,7 @@ std::vector<std::string_view> CSVReader::splitLines(std::string_view text) {
 }
 
 std::vector<std::string_view> CSVReader::splitFields(std::string_view line) {
-    // A comma splits when the quotes after it are even in number, i.e. it sits outside any quoted part.
+    // A comma splits when the quotes after it are even in number, i.e. it sits outside any quoted stretch.
     size_t quotesAfter = 0;
     for (char c : line)
         if (c == '"') ++quotesAfter;
@@ -96,6 +98,17 @@ bool CSVReader::parseFloat32(std::string_view text, float& out) {
     if (!isDecimalNumber(s)) return false;
     if (s.front() == '+') s.remove_prefix(1);
     float v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+bool CSVReader::parseFloat64(std::string_view text, double& out) {
+    std::string_view s = trimSpaces(text);
+    if (!isDecimalNumber(s)) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != s.data() + s.size()) return false;
     out = v;
@@ -147,4 +160,13 @@ std::vector<CSVRow> CSVReader::ReadText(std::string_view text, std::vector<int>*
         if (rowLines) rowLines->push_back(static_cast<int>(n + 1));
     }
     return rows;
+}
+
+std::vector<CSVRow> CSVReader::Read(std::string_view file, std::vector<int>* rowLines) {
+    const std::optional<std::string> text = engine::loadTextAsset(file);
+    if (!text) {
+        if (rowLines) rowLines->clear();
+        return {};
+    }
+    return ReadText(*text, rowLines);
 }

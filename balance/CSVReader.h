@@ -55,4 +55,5 @@ public:
     // The number parsers used for typing, also used to read typed constants from text.
     static bool parseInt32(std::string_view text, int32_t& out);
     static bool parseFloat32(std::string_view text, float& out);
+    static bool parseFloat64(std::string_view text, double& out);
 };

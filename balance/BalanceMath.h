@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// The one conversion of a double to a 32-bit integer used by the balance code: truncation toward zero.
+// NaN, infinities and every value whose truncation does not fit an int32 give -2147483648, so positive
+// infinity becomes -2147483648 as the game's stored numbers expect.
+constexpr int32_t toInt32(double v) {
+    constexpr int32_t kIndefinite = std::numeric_limits<int32_t>::min();
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return kIndefinite; // also catches NaN
+    return static_cast<int32_t>(v);
+}
+
+// x raised to an integer power in 64-bit floating point, the exponent converted to a double.
+inline double powi(double x, int32_t n) {
+    return std::pow(x, static_cast<double>(n));
+}

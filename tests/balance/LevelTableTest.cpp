@@ -1,0 +1,235 @@
+#include "balance/CSVReader.h"
+#include "balance/LevelManager.h"
+
+#include "data/DataManager.h"
+#include "engine/core/Assets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string shippedTable() {
+    std::ifstream in(std::string(MV_TEST_SOURCE_DIR) + "/assets/Level/level.csv", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped table with the line of `key` replaced by `replacement` (empty: removed).
+std::string withLine(const std::string& key, const std::string& replacement) {
+    std::istringstream in(shippedTable());
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ",", 0) == 0) {
+            if (!replacement.empty()) out += replacement + "\n";
+        } else {
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
+int lineOf(const std::string& key) {
+    std::istringstream in(shippedTable());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (line.rfind(key + ",", 0) == 0) return n;
+    return -1;
+}
+
+TEST(LevelTable, ShippedTableLoadsEveryKeyWithItsType) {
+    LevelManager m; // reads "Level/level" from the assets
+    ASSERT_FALSE(m.loadError()) << m.loadError()->message;
+    // Every row of the asset is a key the game reads, none twice.
+    EXPECT_EQ(m.m_data.size(), CSVReader::ReadText(shippedTable()).size());
+    EXPECT_GE(m.ENRMY_BOSS_SHOW_CNT, 2);
+    EXPECT_GE(m.ARENA_TIME_LIMIT, 1.0f);
+    EXPECT_GE(m.BOSS_TIME_LIMIT, 1.0f);
+    // The two widened keys hold float precision; the other doubles hold the decimal as written.
+    EXPECT_EQ(m.WEPON_UPGRADE_COIN_ADD,
+              static_cast<double>(std::stof(m.m_data.at("WEPON_UPGRADE_COIN_ADD"))));
+    EXPECT_EQ(m.POWER_ADD, std::stod(m.m_data.at("POWER_ADD")));
+    for (double v : m.SKILL_POWER_START) EXPECT_GT(v, 0);
+    for (double v : m.SKILL_WEIGHT) EXPECT_GT(v, 0);
+}
+
+TEST(LevelTable, ValuesKeepFloatPrecisionOfTheirCell) {
+    // Up to 7 significant digits reach the double as written; longer ones are rounded to a float first.
+    LevelManager m(withLine("POWER_ADD", "POWER_ADD,1.0123") + "\n");
+    ASSERT_FALSE(m.loadError());
+    EXPECT_EQ(m.POWER_ADD, 1.0123);
+    LevelManager longer(withLine("POWER_ADD", "POWER_ADD,1.123456789"));
+    ASSERT_FALSE(longer.loadError());
+    EXPECT_EQ(longer.POWER_ADD, 1.1234568);
+    LevelManager widened(withLine("WEPON_UPGRADE_COIN_ADD", "WEPON_UPGRADE_COIN_ADD,1.3"));
+    ASSERT_FALSE(widened.loadError());
+    EXPECT_EQ(widened.WEPON_UPGRADE_COIN_ADD, 1.2999999523162842);
+    // Quotes and any line-break form are accepted.
+    std::string crlf = withLine("POWER_START", "\"POWER_START\",\"12\"");
+    for (size_t p = crlf.find('\n'); p != std::string::npos; p = crlf.find('\n', p + 2)) crlf.insert(p, "\r");
+    LevelManager quoted(crlf);
+    ASSERT_FALSE(quoted.loadError()) << quoted.loadError()->message;
+    EXPECT_EQ(quoted.POWER_START, 12);
+}
+
+TEST(LevelTable, BrokenTablesStopWithTheKeyAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string key;
+        int line;
+        std::string says;
+    };
+    const std::string table = shippedTable();
+    const Case cases[] = {
+        {"missing key", withLine("HERO_LEVEL_ADD", ""), "HERO_LEVEL_ADD", 0, "missing"},
+        {"duplicate key", table + "ENRMY_BOSS_SHOW_CNT,12\n", "ENRMY_BOSS_SHOW_CNT",
+         static_cast<int>(std::count(table.begin(), table.end(), '\n')) + 1,
+         "already given on line " + std::to_string(lineOf("ENRMY_BOSS_SHOW_CNT"))},
+        {"float for an integer", withLine("ENRMY_BOSS_SHOW_CNT", "ENRMY_BOSS_SHOW_CNT,10.5"),
+         "ENRMY_BOSS_SHOW_CNT", lineOf("ENRMY_BOSS_SHOW_CNT"), "32-bit integer"},
+        {"text for a double", withLine("POWER_ADD", "POWER_ADD,fast"), "POWER_ADD", lineOf("POWER_ADD"),
+         "\"fast\""},
+        {"no value", withLine("SKILL_3_WEIGHT", "SKILL_3_WEIGHT"), "SKILL_3_WEIGHT", lineOf("SKILL_3_WEIGHT"),
+         "found \"\""},
+        {"integer too big", withLine("RANDOM_RUBY_ADD", "RANDOM_RUBY_ADD,3000000000"), "RANDOM_RUBY_ADD",
+         lineOf("RANDOM_RUBY_ADD"), "32-bit integer"},
+        {"float overflow", withLine("BOSS_LEVEL_ADD", "BOSS_LEVEL_ADD,1e39"), "BOSS_LEVEL_ADD",
+         lineOf("BOSS_LEVEL_ADD"), "32-bit float"},
+        {"zero refill time", withLine("ARENA_TIME_LIMIT", "ARENA_TIME_LIMIT,0"), "ARENA_TIME_LIMIT",
+         lineOf("ARENA_TIME_LIMIT"), "at least 1"},
+        {"refill time below 1", withLine("BOSS_TIME_LIMIT", "BOSS_TIME_LIMIT,0.5"), "BOSS_TIME_LIMIT",
+         lineOf("BOSS_TIME_LIMIT"), "at least 1"},
+        {"no DATA column", "NAME,VALUE\nPOWER_START,1\n", "DATA", 1, "header"},
+        {"empty table", "", "NAME", 1, "header"},
+    };
+    for (const Case& c : cases) {
+        LevelManager m(c.text);
+        ASSERT_TRUE(m.loadError()) << c.what;
+        EXPECT_EQ(m.loadError()->key, c.key) << c.what;
+        EXPECT_EQ(m.loadError()->line, c.line) << c.what;
+        EXPECT_NE(m.loadError()->message.find(c.key), std::string::npos)
+            << c.what << ": " << m.loadError()->message;
+        EXPECT_NE(m.loadError()->message.find(c.says), std::string::npos)
+            << c.what << ": " << m.loadError()->message;
+        if (c.line > 0) {
+            EXPECT_NE(m.loadError()->message.find("line " + std::to_string(c.line)), std::string::npos)
+                << c.what;
+        }
+    }
+}
+
+TEST(LevelTable, MissingAssetIsAnError) {
+    engine::setAssetRootsForTests({std::string(MV_TEST_BINARY_DIR) + "/no-such-assets"});
+    LevelManager m;
+    engine::setAssetRootsForTests({});
+    ASSERT_TRUE(m.loadError());
+    EXPECT_NE(m.loadError()->message.find("Level/level"), std::string::npos);
+}
+
+TEST(LevelTable, FixedTables) {
+    LevelManager m(shippedTable());
+    EXPECT_EQ(m.ITEM_LEVEL_MAX, (std::array<int32_t, 10>{0, 0, 0, 0, 10, 10, 0, 0, 10, 0}));
+    EXPECT_EQ(m.DRAGON_ITEM_LEVEL_MAX, (std::array<int32_t, 5>{50, 50, 10, 70, 70}));
+    // Stone tier 18 ends at 43 while tier 19 starts at 42; mana ranges beyond tier 10 stay empty.
+    EXPECT_EQ(m.STONE_MAX[17], 43.0f);
+    EXPECT_EQ(m.STONE_MIN[18], 42.0f);
+    EXPECT_EQ(m.MANA_MAX[9], 31.0f);
+    EXPECT_EQ(m.MANA_MIN[10], 0.0f);
+    // Mana nick tiers are computed from the mana stone level constants.
+    EXPECT_EQ(m.MANA_NICK_MIN[1], 300);
+    EXPECT_EQ(m.MANA_NICK_MAX[9], 2100);
+    EXPECT_EQ(m.SOUL_NICK_MAX[9], 10000);
+}
+
+// A steady player who plays every stage once, levels up from kills and spends every coin on the cheaper of
+// the first skill's upgrade and the weapon. The table must keep that player challenged but never stuck.
+TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
+    DataManager data;
+    ASSERT_TRUE(DataManager::setCur(GameData()));
+    DataManager::initGameData();
+    GameData& d = DataManager::cur();
+    LevelManager m(shippedTable());
+    ASSERT_FALSE(m.loadError());
+
+    const double kKillCap = 0.023f;
+    double expCur = 0, coins = 0;
+    int firstLevelUpStage = -1;
+    double earlySum = 0, lateSum = 0, worstRatio = 0, worstManaShortfall = 0;
+    int earlyCount = 0, lateCount = 0;
+    for (int s = 0; s <= 20000; ++s) {
+        const bool boss = s >= 1 && (s + 1) % m.ENRMY_BOSS_SHOW_CNT == 0;
+        const double hp = m.getEnermyNorHP(s);
+        const double damage = m.getMissileDamage(GameDef::MissileType_01);
+        const double mana = m.getManaTotal(), cost = m.getMPBySkill(0);
+        ASSERT_TRUE(std::isfinite(hp) && hp > 0) << "stage " << s;
+        ASSERT_TRUE(std::isfinite(damage) && damage > 0) << "stage " << s;
+        ASSERT_TRUE(std::isfinite(mana) && std::isfinite(cost) && cost > 0) << "stage " << s;
+        ASSERT_TRUE(std::isfinite(m.getCoinByTreasure(s))) << "stage " << s;
+
+        const double ratio = hp / damage; // shots per unit
+        if (s == 0) {
+            EXPECT_LE(ratio, 2.0) << "stage 1 should fall to one or two shots per unit";
+        }
+        if (s >= 100 && s < 1000) earlySum += ratio, ++earlyCount;
+        if (s >= 15000) lateSum += ratio, ++lateCount;
+        worstRatio = std::max(worstRatio, ratio);
+        const double shotsNeeded =
+            10 * std::ceil(ratio) + (boss ? LevelManager::ENRMY_BOSS_HP_RATE * ratio : 0);
+        // A stage starts with full mana and may be refilled once.
+        worstManaShortfall = std::max(worstManaShortfall, shotsNeeded / (2 * mana / cost));
+
+        d.expMax = m.getNextExp(d.lv);
+        for (int u = 0; u < 10 + (boss ? 1 : 0); ++u) {
+            expCur += std::min(m.getExpByStage(s), d.expMax * kKillCap);
+            coins += m.getCoinByStage(s);
+            if (expCur >= d.expMax) {
+                ++d.lv;
+                expCur = 0;
+                d.expMax = m.getNextExp(d.lv);
+                if (firstLevelUpStage < 0) firstLevelUpStage = s;
+            }
+        }
+        if (boss) coins += m.getCoinByTreasure(s);
+        for (;;) {
+            const double skillPrice = m.getSkillUpgradePrice(0, d.lvSkill[0]);
+            const double weaponPrice =
+                d.lvWeapon < GameDef::DEF_WEAPON_SIZE ? m.getWeaponUpgradeNeedCoinByLv(d.lvWeapon) : HUGE_VAL;
+            if (std::min(skillPrice, weaponPrice) > coins) break;
+            if (skillPrice <= weaponPrice)
+                coins -= skillPrice, ++d.lvSkill[0];
+            else
+                coins -= weaponPrice, ++d.lvWeapon;
+        }
+    }
+    EXPECT_GE(firstLevelUpStage, 0);
+    EXPECT_LE(firstLevelUpStage, 5) << "the first level-up should come within the first stages";
+    EXPECT_LE(worstRatio, 12.0) << "a stage in 0..20000 asks too many shots per unit: progress stalls";
+    EXPECT_GT(lateSum / lateCount, earlySum / earlyCount) << "hit points should slowly outgrow the player";
+    EXPECT_LE(worstManaShortfall, 1.0) << "a stage needs more mana than a full bar and one refill";
+}
+
+// Rubies the first forty stages (about a quarter hour) surely bring: the lowest treasure roll and the
+// achievement levels that kills, boss kills and the stage reached pay out. They must buy the second skill.
+TEST(LevelTable, SecondSkillAffordableInTheFirstQuarterHour) {
+    DataManager data;
+    ASSERT_TRUE(DataManager::setCur(GameData()));
+    LevelManager m(shippedTable());
+    const int stages = 40;
+    const int bosses = stages / m.ENRMY_BOSS_SHOW_CNT;
+    double rubies = bosses * LevelManager::RUBY_GET_MIN;
+    auto claims = [&](int achievement, double counter) {
+        for (int lv = 0; m.getAchievemnetMax(achievement, lv) <= counter; ++lv)
+            rubies += m.ACHIEVEMENT_REWARD_RUBY + lv;
+    };
+    claims(1, stages * 10);
+    claims(4, bosses);
+    claims(6, stages);
+    EXPECT_GE(rubies, m.getSkillOpenPrice(1));
+}
+
+} // namespace

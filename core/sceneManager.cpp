@@ -1,0 +1,82 @@
+#include "core/sceneManager.h"
+
+#include "audio/SoundManager.h"
+#include "core/Settings.h"
+#include "core/UnitManager.h"
+#include "core/sceneGame.h"
+#include "core/sceneMenu.h"
+#include "engine/core/KeyValueStore.h"
+#include "engine/ui/Widgets.h"
+#include "i18n/I18NManager.h"
+
+namespace {
+void setActive(const engine::Handle<engine::Node>& node, bool active) {
+    if (engine::Node* n = node.get()) n->setActive(active);
+}
+} // namespace
+
+void sceneManager::start() {
+    initMenu();
+    pActionMsg = nullptr;
+}
+
+void sceneManager::showPopupMsg(GameDef::PopupMsgType type, std::string_view str,
+                                std::function<void()> actionOK) {
+    m_type = type;
+    const bool yesNo = type == GameDef::PopupMsgType_YesNo;
+    setActive(popupMsgButtonOk, !yesNo);
+    setActive(popupMsgButtonYes, yesNo);
+    setActive(popupMsgButtonNo, yesNo);
+    pActionMsg = std::move(actionOK);
+    if (engine::Text* t = textMsg.get()) t->setText(str);
+    showPopup(popupMsg.get(), ShowType_normal);
+}
+
+void sceneManager::onClickPopupMsgYes() {
+    SoundManager::playSFX("click");
+    if (m_type != GameDef::PopupMsgType_Ver) closePopup(popupMsg.get());
+    // A copy: the action may open the next message box and replace pActionMsg.
+    if (auto action = pActionMsg) action();
+}
+
+void sceneManager::onClickPopupMsgNo() {
+    SoundManager::playSFX("click");
+    closePopup(popupMsg.get());
+}
+
+void sceneManager::showPopupNotice(std::string_view str, std::function<void()> pAction, float waitTime) {
+    if (engine::Text* t = textNotice.get()) t->setText(str);
+    showPopupMsg(popupNotice.get(), std::move(pAction), waitTime, ShowType_normal);
+}
+
+void sceneManager::initMenu() {
+    setActive(panelMenu, true);
+    setActive(panelGame, false);
+    if (sceneMenu* menu = sceneMenu::instance()) menu->refresh();
+}
+
+void sceneManager::gotoGame() {
+    if (sceneGame* game = sceneGame::instance()) game->setStageSetting();
+    setActive(panelMenu, false);
+    setActive(panelGame, true);
+    if (sceneGame* game = sceneGame::instance()) game->refresh();
+}
+
+void sceneManager::gotoMenu() {
+    initMenu();
+    if (UnitManager* units = UnitManager::instance()) units->removeAll();
+    SoundManager::playBgm("bgmMain");
+
+    engine::KeyValueStore& store = engine::prefs();
+    if (store.getInt(KEY_REVIEW_FLAG, 0) != 0) return;
+    const int count = store.getInt(KEY_REVIEW_CNT, 0);
+    if (count == 100 || count == 200) showReviewPopup();
+    store.setInt(KEY_REVIEW_CNT, count + 1);
+}
+
+void sceneManager::showReviewPopup() {
+    showPopupMsg(GameDef::PopupMsgType_YesNo, I18NManager::Get("REVIEW"), [] {
+        engine::prefs().setInt(KEY_REVIEW_FLAG, 1);
+        if (auto url = Settings::getText(Settings::KEY_STORE_URL)) openAddress(*url);
+    });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "core/GameDef.h"
+#include "core/SceneSingleton.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+class Text;
+}
+
+// The main scene's controller: the shared message box and notice, the review prompt, and the switch
+// between the menu panel and the battle panel (the menu controller stays alive during battles).
+class sceneManager : public SceneSingleton<sceneManager> {
+public:
+    using SceneSingleton<sceneManager>::showPopupMsg;
+
+    // Review prompt counters in the key-value store.
+    static constexpr std::string_view KEY_REVIEW_CNT = "reviewCnt";
+    static constexpr std::string_view KEY_REVIEW_FLAG = "reviewFlag";
+
+    GameDef::PopupMsgType m_type = GameDef::PopupMsgType_Ok;
+    engine::Handle<engine::Node> popupMsg;
+    engine::Handle<engine::Node> popupMsgButtonOk;
+    engine::Handle<engine::Node> popupMsgButtonYes;
+    engine::Handle<engine::Node> popupMsgButtonNo;
+    engine::Handle<engine::Text> textMsg;
+    engine::Handle<engine::Node> popupNotice;
+    engine::Handle<engine::Text> textNotice;
+    engine::Handle<engine::Node> panelMenu;
+    engine::Handle<engine::Node> panelGame;
+    // Run when Yes or OK is pressed.
+    std::function<void()> pActionMsg;
+
+    void start() override;
+
+    // The message box: OK only (Ok, Ver) or Yes and No (YesNo). A Ver box never closes; its OK runs the
+    // action each time.
+    void showPopupMsg(GameDef::PopupMsgType type, std::string_view str, std::function<void()> actionOK);
+    void onClickPopupMsgYes();
+    void onClickPopupMsgNo();
+    // The transient notice (0.7 s for ordinary notices).
+    void showPopupNotice(std::string_view str, std::function<void()> pAction, float waitTime);
+
+    void initMenu();
+    void gotoMenu();
+    void gotoGame();
+    // Asks the player to rate the game; Yes remembers it and opens the store page.
+    void showReviewPopup();
+};

@@ -1,9 +1,10 @@
 #include "app/StartGame.h"
 
+#include "core/GameStart.h"
 #include "engine/core/App.h"
 #include "engine/core/Node.h"
 
-// For now the program starts an empty scene: one root the game's scenes will hang under.
+// The game opens its loading screen, which loads the main scene.
 void startGame(engine::App& /*app*/) {
-    engine::Node::create("Scene");
+    startFirstScene();
 }

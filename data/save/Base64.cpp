@@ -35,10 +35,11 @@ constexpr PairTable kPairs;
 
 } // namespace
 
-void base64Encode(std::span<const std::uint8_t> bytes, std::string& out) {
+void base64EncodeAppend(std::span<const std::uint8_t> bytes, std::string& out) {
     const std::size_t n = bytes.size();
-    out.resize((n + 2) / 3 * 4);
-    char* dst = out.data();
+    const std::size_t start = out.size();
+    out.resize(start + (n + 2) / 3 * 4);
+    char* dst = out.data() + start;
     const std::uint8_t* src = bytes.data();
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3) {
@@ -65,6 +66,11 @@ void base64Encode(std::span<const std::uint8_t> bytes, std::string& out) {
         dst[2] = kAlphabet[(v >> 6) & 63];
         dst[3] = '=';
     }
+}
+
+void base64Encode(std::span<const std::uint8_t> bytes, std::string& out) {
+    out.clear();
+    base64EncodeAppend(bytes, out);
 }
 
 std::string base64Encode(std::span<const std::uint8_t> bytes) {

@@ -11,6 +11,7 @@
 // The decoder is strict: any other character, a bad length, misplaced padding or stray bits in the
 // last group make the whole text invalid.
 void base64Encode(std::span<const std::uint8_t> bytes, std::string& out);
+void base64EncodeAppend(std::span<const std::uint8_t> bytes, std::string& out);
 std::string base64Encode(std::span<const std::uint8_t> bytes);
 
 // Decodes text into out (replacing its contents); false when text is not canonical Base64.

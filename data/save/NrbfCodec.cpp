@@ -58,9 +58,11 @@ void appendLength(std::vector<std::uint8_t>& out, std::size_t n) {
 // Bounds-checked cursor over the input; every read fails instead of passing the end.
 class Cursor {
 public:
-    explicit Cursor(std::span<const std::uint8_t> bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
+    // base: where bytes start inside the whole stream, for error positions.
+    explicit Cursor(std::span<const std::uint8_t> bytes, std::size_t base = 0)
+        : m_data(bytes.data()), m_size(bytes.size()), m_base(base) {}
 
-    std::size_t pos() const { return m_pos; }
+    std::size_t pos() const { return m_base + m_pos; }
     std::size_t left() const { return m_size - m_pos; }
     const std::uint8_t* here() const { return m_data + m_pos; }
     bool byte(std::uint8_t& v) {
@@ -118,6 +120,7 @@ public:
 private:
     const std::uint8_t* m_data;
     std::size_t m_size;
+    std::size_t m_base;
     std::size_t m_pos = 0;
 };
 
@@ -199,6 +202,16 @@ NrbfLayout::NrbfLayout(std::string_view className, std::string_view libraryName,
         m_stringCount += f.type == FieldType::String ? 1 : 0;
     }
 
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const auto size = static_cast<std::uint32_t>(valueSize(m_fields[i].type));
+        const auto offset = static_cast<std::uint32_t>(m_offsets[i]);
+        if (size != 0 && !m_runs.empty() && m_runs.back().size != 0 &&
+            m_runs.back().offset + m_runs.back().size == offset)
+            m_runs.back().size += size;
+        else
+            m_runs.push_back({offset, size});
+    }
+
     m_prefix.push_back(kHeader);
     appendInt32(m_prefix, kRootId);
     appendInt32(m_prefix, -1);
@@ -216,52 +229,99 @@ NrbfLayout::NrbfLayout(std::string_view className, std::string_view libraryName,
 void nrbfEncode(const NrbfLayout& layout, const void* record, std::vector<std::uint8_t>& out) {
     const auto* base = static_cast<const std::uint8_t*>(record);
     const auto prefix = layout.prefix();
-    const auto fields = layout.fields();
-    out.resize(prefix.size() + layout.fixedValueBytes());
+    // Room for the prefix, every number and the end record; texts grow the stream as they come.
+    out.resize(prefix.size() + layout.fixedValueBytes() + 1);
     std::memcpy(out.data(), prefix.data(), prefix.size());
-    std::uint8_t* dst = out.data() + prefix.size();
-    std::size_t stringsAt = 0; // texts are appended, so numbers after them are copied in runs
+    std::size_t at = prefix.size();
     std::vector<std::pair<const std::string*, std::int32_t>> written;
+    written.reserve(layout.stringCount());
     std::int32_t nextId = kFirstStringId;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::uint8_t* src = base + layout.offset(i);
-        const std::size_t size = valueSize(fields[i].type);
-        if (size != 0) {
-            if (stringsAt == 0) {
-                std::memcpy(dst, src, size);
-                dst += size;
-            } else {
-                out.insert(out.end(), src, src + size);
-            }
+    for (const NrbfLayout::Run& run : layout.runs()) {
+        const std::uint8_t* src = base + run.offset;
+        if (run.size != 0) {
+            std::memcpy(out.data() + at, src, run.size);
+            at += run.size;
             continue;
-        }
-        if (stringsAt == 0) {
-            stringsAt = static_cast<std::size_t>(dst - out.data());
-            out.resize(stringsAt);
         }
         const auto& s = *reinterpret_cast<const std::string*>(src);
         std::int32_t ref = 0;
-        for (const auto& [prev, id] : written) {
-            if (*prev == s) {
-                ref = id;
-                break;
-            }
-        }
+        for (const auto& [prev, id] : written)
+            if (ref == 0 && *prev == s) ref = id;
+        std::vector<std::uint8_t> record(5);
         if (ref != 0) {
-            out.push_back(kMemberReference);
-            appendInt32(out, ref);
+            record[0] = kMemberReference;
+            std::memcpy(record.data() + 1, &ref, 4);
         } else {
-            out.push_back(kObjectString);
-            appendInt32(out, nextId);
+            record[0] = kObjectString;
+            std::memcpy(record.data() + 1, &nextId, 4);
             written.emplace_back(&s, nextId++);
-            nrbfAppendLengthPrefixed(out, s);
+            nrbfAppendLengthPrefixed(record, s);
+        }
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), record.begin(), record.end());
+        at += record.size();
+    }
+    out[at] = kMessageEnd;
+}
+
+namespace {
+
+// The member values, the end record and nothing after it. Numbers are copied in the layout's merged runs.
+bool decodeValues(const NrbfLayout& layout, Cursor& in, std::int32_t rootId, std::int32_t libraryId,
+                  void* record, NrbfError* error) {
+    auto* base = static_cast<std::uint8_t*>(record);
+    struct Seen {
+        std::int32_t id;
+        std::string_view value;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(layout.stringCount());
+    std::uint8_t type = 0;
+    for (const NrbfLayout::Run& run : layout.runs()) {
+        std::uint8_t* dst = base + run.offset;
+        if (run.size != 0) {
+            if (in.left() < run.size) return fail(error, in.pos(), "stream ends inside the values");
+            std::memcpy(dst, in.here(), run.size);
+            in.skip(run.size);
+            continue;
+        }
+        auto& s = *reinterpret_cast<std::string*>(dst);
+        const std::size_t at = in.pos();
+        if (!in.byte(type)) return fail(error, at, "stream ends inside the values");
+        if (type == kObjectNull) {
+            s.clear();
+        } else if (type == kObjectString) {
+            std::int32_t id = 0;
+            std::string_view value;
+            if (!in.int32(id) || !in.text(value)) return fail(error, at, "text record is cut short");
+            if (id == 0 || id == rootId || id == libraryId)
+                return fail(error, at, "text record has a bad object id");
+            for (const Seen& k : seen)
+                if (k.id == id) return fail(error, at, "text record repeats an object id");
+            if (!isValidUtf8(value)) return fail(error, at, "text is not valid UTF-8");
+            seen.push_back({id, value});
+            s.assign(value);
+        } else if (type == kMemberReference) {
+            std::int32_t ref = 0;
+            if (!in.int32(ref)) return fail(error, at, "member reference is cut short");
+            const Seen* target = nullptr;
+            for (const Seen& k : seen)
+                if (k.id == ref) target = &k;
+            if (!target) return fail(error, at, "member reference to no earlier text");
+            s.assign(target->value);
+        } else {
+            return fail(error, at, "text member holds an unexpected record");
         }
     }
-    if (stringsAt == 0) {
-        out.resize(static_cast<std::size_t>(dst - out.data()));
+    if (!in.byte(type) || type != kMessageEnd) {
+        return fail(error, in.pos(), "no end record after the values");
     }
-    out.push_back(kMessageEnd);
+    if (in.left() != 0) {
+        return fail(error, in.pos(), "bytes after the end record");
+    }
+    return true;
 }
+
+} // namespace
 
 bool nrbfDecode(const NrbfLayout& layout, std::span<const std::uint8_t> bytes, void* record,
                 NrbfError* error) {
@@ -315,75 +375,16 @@ bool nrbfDecode(const NrbfLayout& layout, std::span<const std::uint8_t> bytes, v
         return fail(error, in.pos(), "class record names an unknown library");
     }
 
-    auto* base = static_cast<std::uint8_t*>(record);
-    const auto fields = layout.fields();
-    struct Seen {
-        std::int32_t id;
-        std::string_view value;
-    };
-    std::vector<Seen> seen;
-    seen.reserve(layout.stringCount());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::uint8_t* dst = base + layout.offset(i);
-        const std::size_t size = valueSize(fields[i].type);
-        if (size != 0) {
-            if (in.left() < size) {
-                return fail(error, in.pos(), "stream ends inside the values");
-            }
-            std::memcpy(dst, in.here(), size);
-            in.skip(size);
-            continue;
-        }
-        auto& s = *reinterpret_cast<std::string*>(dst);
-        const std::size_t at = in.pos();
-        if (!in.byte(type)) {
-            return fail(error, at, "stream ends inside the values");
-        }
-        if (type == kObjectNull) {
-            s.clear();
-        } else if (type == kObjectString) {
-            std::int32_t id = 0;
-            std::string_view value;
-            if (!in.int32(id) || !in.text(value)) {
-                return fail(error, at, "text record is cut short");
-            }
-            if (id == 0 || id == rootId || id == libraryId) {
-                return fail(error, at, "text record has a bad object id");
-            }
-            for (const Seen& k : seen) {
-                if (k.id == id) {
-                    return fail(error, at, "text record repeats an object id");
-                }
-            }
-            if (!isValidUtf8(value)) {
-                return fail(error, at, "text is not valid UTF-8");
-            }
-            seen.push_back({id, value});
-            s.assign(value);
-        } else if (type == kMemberReference) {
-            std::int32_t ref = 0;
-            if (!in.int32(ref)) {
-                return fail(error, at, "member reference is cut short");
-            }
-            const Seen* target = nullptr;
-            for (const Seen& k : seen) {
-                if (k.id == ref) {
-                    target = &k;
-                }
-            }
-            if (!target) {
-                return fail(error, at, "member reference to no earlier text");
-            }
-            s.assign(target->value);
-        } else {
-            return fail(error, at, "text member holds an unexpected record");
-        }
-    }
-    if (!in.byte(type) || type != kMessageEnd) {
-        return fail(error, in.pos(), "no end record after the values");
-    }
-    if (in.left() != 0) {
-        return fail(error, in.pos(), "bytes after the end record");
-    }
-    return true;
+    return decodeValues(layout, in, rootId, libraryId, record, error);
+}
+
+bool nrbfDecodeAfterPrefix(const NrbfLayout& layout, std::size_t known, std::span<const std::uint8_t> rest,
+                           void* record, NrbfError* error) {
+    const auto prefix = layout.prefix();
+    if (known > prefix.size()) return fail(error, 0, "bad prefix length");
+    const std::size_t left = prefix.size() - known;
+    if (rest.size() < left || std::memcmp(rest.data(), prefix.data() + known, left) != 0)
+        return fail(error, known, "stream differs from the record layout");
+    Cursor in(rest.subspan(left), prefix.size());
+    return decodeValues(layout, in, kRootId, kLibraryId, record, error);
 }

@@ -26,12 +26,20 @@ public:
     std::span<const std::uint8_t> classBody() const { return m_classBody; }
     std::size_t fixedValueBytes() const { return m_fixedValueBytes; }
     std::size_t stringCount() const { return m_stringCount; }
+    // Where the values go: consecutive numbers that are also consecutive in the record form one run;
+    // a run of size 0 is a text member.
+    struct Run {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::span<const Run> runs() const { return m_runs; }
 
 private:
     std::vector<FieldDesc> m_fields;
     std::vector<std::size_t> m_offsets;
     std::vector<std::uint8_t> m_classBody;
     std::vector<std::uint8_t> m_prefix;
+    std::vector<Run> m_runs;
     std::size_t m_fixedValueBytes = 0;
     std::size_t m_stringCount = 0;
 };
@@ -51,6 +59,11 @@ struct NrbfError {
 // A null text decodes as the empty text. Returns false and fills error (when given) on refusal.
 bool nrbfDecode(const NrbfLayout& layout, std::span<const std::uint8_t> bytes, void* record,
                 NrbfError* error = nullptr);
+
+// The same reader for a stream whose first `known` bytes are already known to equal layout.prefix() (our
+// own writer's header, checked by the caller in another form); rest is the stream from byte `known` on.
+bool nrbfDecodeAfterPrefix(const NrbfLayout& layout, std::size_t known, std::span<const std::uint8_t> rest,
+                           void* record, NrbfError* error = nullptr);
 
 // Writes the 7-bit length prefix and the bytes of a text.
 void nrbfAppendLengthPrefixed(std::vector<std::uint8_t>& out, std::string_view text);

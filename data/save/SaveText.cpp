@@ -25,6 +25,24 @@ std::vector<std::uint8_t>& scratchBytes() {
     return bytes;
 }
 
+// Our writer's stream always starts with the layout's prefix, so the Base64 of its whole 3-byte groups is
+// fixed: encoding copies it, and decoding a text that starts with it skips decoding and checking it.
+struct PrefixText {
+    std::size_t bytes = 0;
+    std::string text;
+};
+
+const PrefixText& prefixText() {
+    static const PrefixText fixed = [] {
+        const auto prefix = gameDataStreamLayout().prefix();
+        PrefixText p;
+        p.bytes = prefix.size() - prefix.size() % 3;
+        base64Encode(prefix.first(p.bytes), p.text);
+        return p;
+    }();
+    return fixed;
+}
+
 } // namespace
 
 const NrbfLayout& gameDataStreamLayout() {
@@ -35,7 +53,9 @@ const NrbfLayout& gameDataStreamLayout() {
 void encodeSaveText(const GameData& record, std::string& out) {
     auto& bytes = scratchBytes();
     nrbfEncode(gameDataStreamLayout(), &record, bytes);
-    base64Encode(bytes, out);
+    const PrefixText& fixed = prefixText();
+    out.assign(fixed.text);
+    base64EncodeAppend(std::span<const std::uint8_t>(bytes).subspan(fixed.bytes), out);
 }
 
 std::string encodeSaveText(const GameData& record) {
@@ -46,13 +66,18 @@ std::string encodeSaveText(const GameData& record) {
 
 bool decodeSaveText(std::string_view text, GameData& out, std::string* why) {
     auto& bytes = scratchBytes();
-    if (!base64Decode(text, bytes)) {
+    const PrefixText& fixed = prefixText();
+    const bool ours = text.starts_with(fixed.text);
+    if (!base64Decode(ours ? text.substr(fixed.text.size()) : text, bytes)) {
         if (why) *why = "the text is not Base64";
         return false;
     }
     GameData decoded;
     NrbfError error;
-    if (!nrbfDecode(gameDataStreamLayout(), bytes, &decoded, why ? &error : nullptr)) {
+    NrbfError* report = why ? &error : nullptr;
+    const bool ok = ours ? nrbfDecodeAfterPrefix(gameDataStreamLayout(), fixed.bytes, bytes, &decoded, report)
+                         : nrbfDecode(gameDataStreamLayout(), bytes, &decoded, report);
+    if (!ok) {
         if (why) *why = error.what + " (byte " + std::to_string(error.at) + ")";
         return false;
     }

@@ -252,6 +252,23 @@ TEST(SaveText, FullRecordRoundTripsBitExactly) {
     EXPECT_EQ(encodeSaveText(back), text);
 }
 
+// The header id (bytes 5..8) and the library name are not checked, as the reference reader does not.
+TEST(SaveText, EveryOtherHeaderByteMatters) {
+    GameData record;
+    fillRecord(record, 5);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(base64Decode(encodeSaveText(record), bytes));
+    const std::size_t prefix = gameDataStreamLayout().prefix().size();
+    const std::size_t nameFirst = 23, nameEnd = nameFirst + kSaveLibraryName.size();
+    for (std::size_t i = 0; i < prefix; ++i) {
+        auto changed = bytes;
+        changed[i] ^= 0x20;
+        GameData back;
+        const bool accepted = decodeSaveText(base64Encode(changed), back);
+        EXPECT_EQ(accepted, (i >= 5 && i < 9) || (i >= nameFirst && i < nameEnd)) << "byte " << i;
+    }
+}
+
 TEST(SaveText, NewRecordSharesItsEmptyText) {
     const GameData fresh;
     std::vector<std::uint8_t> bytes;

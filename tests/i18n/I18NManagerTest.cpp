@@ -39,7 +39,6 @@ protected:
     }
     void TearDown() override {
         engine::world().clear();
-        I18NText::setWidgetFinder({});
         engine::setSystemLanguageOverride(std::nullopt);
         engine::setAssetRootsForTests({});
     }
@@ -158,25 +157,10 @@ TEST(I18NFormat, FillsPlaceholdersAndNeverFailsOnMissingArguments) {
     for (const Case& c : cases) EXPECT_EQ(I18NManager::Format(c.format, c.args), c.expected) << c.format;
 }
 
-// Stands in for the UI text widget on a label's node.
-class FakeLabelWidget : public engine::Behaviour {
-public:
-    std::string shown;
-    int writes = 0;
-};
-
 class I18NTextTest : public I18NTest {
 protected:
     void SetUp() override {
         I18NTest::SetUp();
-        I18NText::setWidgetFinder([](I18NText& label) -> I18NTextWidget {
-            FakeLabelWidget* widget = label.getComponent<FakeLabelWidget>();
-            if (widget == nullptr) return {};
-            return [widget](std::string_view text) {
-                widget->shown = std::string(text);
-                ++widget->writes;
-            };
-        });
         m_manager = std::make_unique<I18NManager>();
         I18NManager::ChangeLanguage(I18NManager::Korean);
     }
@@ -185,7 +169,7 @@ protected:
     engine::Node* makeLabel(const std::string& id, std::vector<std::string> args = {}) {
         engine::Node* node = engine::Node::create("label_" + id);
         node->setActive(false);
-        node->addComponent<FakeLabelWidget>();
+        node->addComponent<engine::Text>();
         I18NText* label = node->addComponent<I18NText>();
         label->id = id;
         label->stringFormat = std::move(args);
@@ -193,9 +177,7 @@ protected:
         engine::world().tick();
         return node;
     }
-    static const std::string& shown(engine::Node* node) {
-        return node->getComponent<FakeLabelWidget>()->shown;
-    }
+    static std::string shown(engine::Node* node) { return node->getComponent<engine::Text>()->text(); }
 
     std::unique_ptr<I18NManager> m_manager;
 };
@@ -217,10 +199,10 @@ TEST_F(I18NTextTest, ALabelPicksUpANewLanguageOnlyWhenEnabledAgain) {
     EXPECT_EQ(shown(stayed), "안녕");
 
     // Enabling again in the language already shown leaves the widget alone.
-    int writes = reopened->getComponent<FakeLabelWidget>()->writes;
+    reopened->getComponent<engine::Text>()->setText("set by a screen");
     reopened->setActive(false);
     reopened->setActive(true);
-    EXPECT_EQ(reopened->getComponent<FakeLabelWidget>()->writes, writes);
+    EXPECT_EQ(shown(reopened), "set by a screen");
 
     stayed->getComponent<I18NText>()->changeLanguageNotification();
     EXPECT_EQ(shown(stayed), "Hello");
@@ -230,18 +212,26 @@ TEST_F(I18NTextTest, FormatArgumentsFillTheTextAndAMissingKeyShowsNothing) {
     EXPECT_EQ(shown(makeLabel("GREET", {"민수", "안녕"})), "민수님, 안녕!");
     EXPECT_EQ(shown(makeLabel("TWO_LINES", {"unused"})), "첫 줄\n둘째 줄");
 
-    engine::Node* missing = makeLabel("NO_SUCH_KEY", {"42"});
+    engine::Node* missing = engine::Node::create("missing");
+    missing->setActive(false);
+    missing->addComponent<engine::Text>()->setText("placeholder");
+    I18NText* label = missing->addComponent<I18NText>();
+    label->id = "NO_SUCH_KEY";
+    label->stringFormat = {"42"};
+    missing->setActive(true);
     EXPECT_EQ(shown(missing), "");
-    EXPECT_EQ(missing->getComponent<FakeLabelWidget>()->writes, 1);
 }
 
-TEST_F(I18NTextTest, ALabelWithoutAWidgetStillTracksItsLanguage) {
-    engine::Node* node = engine::Node::create("bare");
-    I18NText* label = node->addComponent<I18NText>();
-    label->id = "HELLO";
-    engine::world().tick();
+TEST_F(I18NTextTest, ALabelWhoseWidgetIsGoneStillTracksItsLanguage) {
+    engine::Node* node = makeLabel("HELLO");
+    I18NText* label = node->getComponent<I18NText>();
+    engine::destroy(node->getComponent<engine::Text>());
+    engine::world().flushDestroys();
+    node->setActive(false);
+    I18NManager::ChangeLanguage(I18NManager::English);
+    node->setActive(true);
     EXPECT_FALSE(label->cachedText);
-    EXPECT_EQ(label->m_currentLanguage, I18NManager::Korean);
+    EXPECT_EQ(label->m_currentLanguage, I18NManager::English);
 }
 
 } // namespace

@@ -186,6 +186,10 @@ std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text
     return out;
 }
 
+void quitApplication(int exitCode) {
+    if (App* app = App::current()) app->quit(exitCode);
+}
+
 void setScreenshotHandler(std::function<bool(const std::filesystem::path&)> handler) {
     screenshotHandler() = std::move(handler);
 }

@@ -105,6 +105,9 @@ private:
     int m_exitCode = 0;
 };
 
+// Asks the running app to stop after the current tick (the "exit game" button); no-op outside run().
+void quitApplication(int exitCode = 0);
+
 // Draws the current frame to a PNG file; installed by the renderer. Returns false (and logs) on failure.
 void setScreenshotHandler(std::function<bool(const std::filesystem::path&)> handler);
 bool takeScreenshot(const std::filesystem::path& file);

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <system_error>
 
 namespace engine {
 
 namespace {
+constexpr std::uintmax_t kMaxLogBytes = 1024 * 1024;
+
 struct LogState {
     std::filesystem::path file;
     std::ofstream out;
@@ -45,6 +48,13 @@ bool setLogFile(const std::filesystem::path& file) {
     if (s.out.is_open()) s.out.close();
     s.file.clear();
     if (file.empty()) return true;
+    // Keep the log small: past 1 MB the old lines move to "<name>.old" (replacing the previous one).
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) > kMaxLogBytes && !ec) {
+        std::filesystem::path old = file;
+        old += ".old";
+        std::filesystem::rename(file, old, ec);
+    }
     s.out.open(file, std::ios::app);
     if (!s.out.is_open()) {
         logError("cannot open the error log file " + file.string());

@@ -116,17 +116,20 @@ Tweener floatTo(Object* target, std::function<float()> get, std::function<void(f
                 float duration) {
     struct State {
         Handle<Object> target;
+        bool guarded = false;
         float from = 0;
+        bool alive() const { return !guarded || target.get(); }
     };
     auto st = std::make_shared<State>();
     st->target = target;
+    st->guarded = target != nullptr;
     Tweener t;
     t.duration = duration;
     t.capture = [st, get = std::move(get)] {
-        if (st->target.get()) st->from = get();
+        if (st->alive()) st->from = get();
     };
     t.apply = [st, set = std::move(set), to](float e) {
-        if (st->target.get()) set(lerp(st->from, to, e));
+        if (st->alive()) set(lerp(st->from, to, e));
     };
     return t;
 }

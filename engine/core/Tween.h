@@ -56,7 +56,8 @@ Tweener moveLocalTo(Node* node, Vec3 position, float duration);
 Tweener moveLocalXTo(Node* node, float x, float duration);
 Tweener moveLocalYTo(Node* node, float y, float duration);
 Tweener rotateLocalTo(Node* node, Vec3 eulerDegrees, float duration);
-// Any float (an alpha, a fill amount); `target` guards the calls (nothing is written once it is gone).
+// Any float (an alpha, a fill amount); a non-null `target` guards the calls (nothing is read or written
+// once it is gone).
 Tweener floatTo(Object* target, std::function<float()> get, std::function<void(float)> set, float to,
                 float duration);
 

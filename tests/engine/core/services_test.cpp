@@ -14,6 +14,10 @@
 #include <fstream>
 #include <set>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class Manager : public Singleton<Manager> {};
@@ -79,6 +83,34 @@ TEST(KeyValueStore, TypedValuesPersistAcrossReopen) {
 std::string readAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(KeyValueStore, KilledWriterLeavesOldOrNewValueNeverATornOne) {
+    engine::TempDir dir;
+    auto file = dir.path() / "prefs.sqlite";
+    const size_t size = 40 * 1024;
+    {
+        engine::KeyValueStore kv(file);
+        ASSERT_TRUE(kv.setString("GameData", std::string(size, 'A')));
+    }
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine::KeyValueStore kv(file);
+            for (int i = 0;; ++i)
+                kv.setString("GameData", std::string(size, static_cast<char>('A' + i % 26)));
+        }
+        ::usleep(30000 + round * 20000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        engine::KeyValueStore kv(file);
+        ASSERT_TRUE(kv.isOpen()) << kv.error();
+        const std::string v = kv.getString("GameData");
+        ASSERT_EQ(v.size(), size);
+        EXPECT_EQ(v, std::string(size, v[0]));
+    }
 }
 
 TEST(KeyValueStore, BadFilesAreReportedAndLeftUntouched) {

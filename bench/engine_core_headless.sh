@@ -5,12 +5,11 @@ set -euo pipefail
 bin=${1:-build/release/app/manavolley}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-best=""
+best=0
 for _ in 1 2 3 4 5; do
-  start=$(date +%s.%N)
+  start=$(date +%s%N)
   "$bin" --headless --frames 600 --data-dir "$data" >/dev/null
-  end=$(date +%s.%N)
-  t=$(echo "$end - $start" | bc -l)
-  if [[ -z "$best" ]] || (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
+  t=$(( $(date +%s%N) - start ))
+  if (( best == 0 || t < best )); then best=$t; fi
 done
-printf 'headless --frames 600: best of 5 = %.3f s\n' "$best"
+printf 'headless --frames 600: best of 5 = %d.%03d s\n' $((best / 1000000000)) $(((best / 1000000) % 1000))

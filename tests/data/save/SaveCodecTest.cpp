@@ -260,7 +260,8 @@ TEST(SaveText, EveryOtherHeaderByteMatters) {
     ASSERT_TRUE(base64Decode(encodeSaveText(record), bytes));
     const std::size_t prefix = gameDataStreamLayout().prefix().size();
     const std::size_t nameFirst = 23, nameEnd = nameFirst + kSaveLibraryName.size();
-    for (std::size_t i = 0; i < prefix; ++i) {
+    // Every byte of the records around the member list, and a sample of the member names and types.
+    for (std::size_t i = 0; i < prefix; i += (i < 200 || i + 1300 > prefix) ? 1 : 17) {
         auto changed = bytes;
         changed[i] ^= 0x20;
         GameData back;

@@ -1,6 +1,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/platform/sdl_gfx.h"
 
 #include <SDL.h>
 
@@ -34,11 +35,13 @@ public:
         if (!g_window) return std::string("cannot open the window: ") + SDL_GetError();
         SDL_DisableScreenSaver(); // the game never lets the screen dim
         Screen::setSize(kCanvasWidth, kCanvasHeight);
+        if (std::string error = startPlatformServices(false); !error.empty()) return error;
         m_start = std::chrono::steady_clock::now();
         return {};
     }
 
     void shutdown() override {
+        stopPlatformServices();
         if (g_window) SDL_DestroyWindow(g_window);
         g_window = nullptr;
         if (m_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -99,8 +102,14 @@ public:
     }
 
 private:
-    // Window coordinates to canvas pixels: the canvas is scaled to fit and centred (letterboxed).
+    // Window coordinates to canvas pixels: the canvas is scaled to fit and centred (letterboxed). Once
+    // the drawing code has a renderer with a logical size, SDL already delivers canvas coordinates.
     Vec2 toCanvas(int x, int y) const {
+        if (SDL_Renderer* r = SDL_GetRenderer(g_window)) {
+            int lw = 0, lh = 0;
+            SDL_RenderGetLogicalSize(r, &lw, &lh);
+            if (lw > 0 && lh > 0) return {static_cast<float>(x), static_cast<float>(y)};
+        }
         int w = 0, h = 0;
         SDL_GetWindowSize(g_window, &w, &h);
         if (w <= 0 || h <= 0) return {static_cast<float>(x), static_cast<float>(y)};

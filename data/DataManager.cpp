@@ -3,8 +3,13 @@
 #include <climits>
 #include <cstddef>
 
+#include "balance/LevelManager.h"
 #include "core/GameDef.h"
 #include "engine/core/Log.h"
+
+// The field table writes the try counts as numbers; they are the level manager's refill counts.
+static_assert(LevelManager::DEF_TRYCNT_ARENA == 3 && LevelManager::DEF_TRYCNT_BOSS == 2,
+              "update tryCntArena and tryCntBoss in GameDataFields.h");
 
 namespace {
 
@@ -190,9 +195,8 @@ void DataManager::setAchievemnetLv(int i, int data) {
 double DataManager::getAchievemnetData(int i) const {
     if (i < 0 || i > 8) return 0;
     if (i == 5) {
-        // Total power comes from the level manager's formulas, which are not linked in yet.
-        engine::logError("DataManager: total power is not available yet");
-        return 0;
+        const LevelManager* level = Singleton<LevelManager>::instance();
+        return level ? level->getTotalPower() : 0;
     }
     const GameData* r = record();
     if (!r) return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "balance/LevelManager.h"
 #include "data/DataManager.h"
 #include "data/GameDataLayout.h"
 #include "engine/core/Log.h"
@@ -200,6 +201,19 @@ TEST_F(DataManagerTest, AchievementCounters) {
     EXPECT_TRUE(changedFields(before, rec()).empty());
     EXPECT_EQ(m_manager.getAchievemnetData(-1), 0);
     EXPECT_EQ(m_manager.getAchievemnetData(9), 0);
+}
+
+TEST_F(DataManagerTest, TotalPowerComesFromTheLevelManager) {
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(m_manager.getAchievemnetData(5), 0) << "no level manager, no power";
+        EXPECT_TRUE(log.contains("Singleton null error"));
+    }
+    LevelManager level; // the shipped level table
+    ASSERT_FALSE(level.loadError().has_value());
+    rec().lv = 30;
+    EXPECT_GT(level.getTotalPower(), 0);
+    EXPECT_EQ(m_manager.getAchievemnetData(5), level.getTotalPower());
 }
 
 TEST_F(DataManagerTest, SetCurReplacesTheRecordWholesale) {

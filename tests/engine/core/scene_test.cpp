@@ -164,6 +164,45 @@ TEST_F(SceneTest, FocusReachesActiveBehavioursOnly) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"on.blur"}));
 }
 
+TEST_F(SceneTest, OneTickRunsStartTickRoutinesTweensLateThenDestroy) {
+    struct Everything : engine::Behaviour {
+        std::vector<std::string>* log = nullptr;
+        bool armed = false;
+        engine::Routine routine() {
+            for (;;) {
+                co_await engine::nextTick();
+                log->push_back("routine");
+            }
+        }
+        void start() override {
+            log->push_back("start");
+            startRoutine(routine());
+        }
+        void tick() override {
+            log->push_back("tick");
+            if (!armed) return;
+            // A zero-length tween completes in this tick's tween phase.
+            engine::sequence().onComplete([l = log] { l->push_back("tween"); });
+            engine::destroy(node());
+        }
+        void lateTick() override { log->push_back("late"); }
+        void onDestroy() override { log->push_back("destroy"); }
+    };
+    std::vector<std::string> log;
+    auto* e = Node::create("e")->addComponent<Everything>();
+    e->log = &log;
+    const auto contacts =
+        engine::world().addPhaseHook(engine::FramePhase::Contacts, [&] { log.push_back("contacts"); });
+    engine::world().tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"contacts", "start", "tick", "late"}));
+    log.clear();
+    e->armed = true;
+    engine::world().tick();
+    // Marked in tick: no late tick any more, destroyed at the end.
+    EXPECT_EQ(log, (std::vector<std::string>{"contacts", "tick", "routine", "tween", "destroy"}));
+    engine::world().removePhaseHook(contacts);
+}
+
 TEST_F(SceneTest, PhaseHooksRunInFrameOrder) {
     std::vector<std::string> order;
     auto& w = engine::world();

@@ -94,6 +94,32 @@ TEST_F(TweenTest, JoinInsertAndKillDropsCallback) {
     EXPECT_GT(alpha, 0.5f);
 }
 
+TEST_F(TweenTest, CompleteJumpsToTheEndAndCallsBack) {
+    struct Case {
+        int loops;
+        engine::LoopType type;
+        float end;
+    };
+    // An even number of yoyo passes ends back at the start.
+    const Case cases[] = {{1, engine::LoopType::Restart, 2.0f},
+                          {3, engine::LoopType::Restart, 2.0f},
+                          {2, engine::LoopType::Yoyo, 1.0f},
+                          {3, engine::LoopType::Yoyo, 2.0f}};
+    for (const Case& c : cases) {
+        Node* n = Node::create("n");
+        bool called = false;
+        auto t = engine::tween(engine::moveLocalXTo(n, 2.0f, 1.0f)).setLoops(c.loops, c.type).onComplete([&] {
+            called = true;
+        });
+        n->setLocalPosition(1, 0, 0);
+        ticks(3);
+        t.complete();
+        EXPECT_TRUE(called);
+        EXPECT_NEAR(n->localPosition().x, c.end, 1e-5) << c.loops;
+        EXPECT_FALSE(t.isActive());
+    }
+}
+
 TEST_F(TweenTest, DestroyedTargetIsLeftAlone) {
     Node* n = Node::create("n");
     auto t = engine::tween(engine::scaleTo(n, 3.0f, 0.5f));

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/Settings.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 41> kEffectTypeNames = {
@@ -68,4 +70,8 @@ std::string_view GameDef::effectTypeName(std::int32_t type) {
 
 std::string_view GameDef::missileTypeName(std::int32_t type) {
     return nameAt(kMissileTypeNames, type);
+}
+
+std::string GameDef::backendTitleId() {
+    return Settings::getText(DEF_BACKEND_TITLE_ID_KEY).value_or("");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The game's fixed sizes, battle tuning values, colours, build switches and the enumerations several
@@ -200,6 +201,10 @@ struct GameDef {
     // Build switches. Only the backend login is on in this build.
     static constexpr bool DEF_GAME_VIP_YN = false;
     static constexpr bool DEF_BACKEND_LOGIN_YN = true;
+    // The game's identifier on the backend is a setting ("config/settings", this key), not a constant.
+    static constexpr std::string_view DEF_BACKEND_TITLE_ID_KEY = "backendTitleId";
+    // Its value; empty (and logged) when the setting is missing.
+    static std::string backendTitleId();
     static constexpr bool DEF_TEST_SKILL = false;
     static constexpr bool DEF_TEST_NORMAL_BOSS = false;
     static constexpr bool DEF_TEST_TREASURE = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameDef.h"
+#include "core/Settings.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ TEST(GameDef, EnumeratorNamesMatchTheirValues) {
     for (int outside : {-1, 41}) EXPECT_EQ(GameDef::effectTypeName(outside), "");
     // MissileType_Max is a count, never a missile.
     EXPECT_EQ(GameDef::missileTypeName(GameDef::MissileType_Max), "");
+}
+
+TEST(GameDef, BackendTitleIdentifierIsASetting) {
+    Settings::reload();
+    EXPECT_FALSE(GameDef::backendTitleId().empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,10 +25,9 @@ namespace {
 TEST(SaveKill, StoredRecordIsTheLastOrTheNextAfterEveryKill) {
     engine::TempDir dir;
     std::mt19937 rng(20261223);
-    std::uniform_int_distribution<int> delayUs(0, 25000);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
     std::int64_t acked = -1;  // last save the child reported finished
     std::int64_t stored = -1; // record found in the store after the last kill
-    int landedMidRun = 0;
     constexpr int kKills = 200;
     for (int round = 0; round < kKills; ++round) {
         int fds[2];
@@ -43,6 +43,10 @@ TEST(SaveKill, StoredRecordIsTheLastOrTheNextAfterEveryKill) {
             _exit(127);
         }
         close(fds[1]);
+        // Wait until the child is inside its save loop (start-up time varies a lot under sanitizers),
+        // then kill it at a random moment among its next saves.
+        pollfd ready{fds[0], POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the child never saved";
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         int status = 0;
@@ -54,11 +58,7 @@ TEST(SaveKill, StoredRecordIsTheLastOrTheNextAfterEveryKill) {
 
         engine::KeyValueStore store(dir.path() / engine::kPrefsFileName);
         ASSERT_TRUE(store.isOpen()) << store.error();
-        if (!store.hasKey("GameData")) {
-            ASSERT_EQ(stored, -1) << "the record vanished in round " << round;
-            ASSERT_EQ(acked, -1) << "a reported save is missing in round " << round;
-            continue;
-        }
+        ASSERT_TRUE(store.hasKey("GameData")) << "the record vanished in round " << round;
         GameData back;
         std::string why;
         ASSERT_TRUE(decodeSaveText(store.getString("GameData"), back, &why))
@@ -69,12 +69,9 @@ TEST(SaveKill, StoredRecordIsTheLastOrTheNextAfterEveryKill) {
         GameData expected = killRecord(static_cast<std::uint32_t>(found));
         expected.lastSaveTime = back.lastSaveTime;
         ASSERT_EQ(firstDifference(expected, back), "") << "round " << round;
-        if (found > stored) ++landedMidRun;
         stored = found;
         acked = found; // the next child starts after what is stored
     }
-    // The kills must have hit running save loops, not only children that had not started saving.
-    EXPECT_GT(landedMidRun, kKills / 4);
 }
 
 } // namespace

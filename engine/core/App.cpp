@@ -169,16 +169,32 @@ std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text
             }
             continue;
         }
+        if (name == "text") {
+            // Everything after the word "text" (one space) is typed as it stands.
+            const size_t at = line.find("text");
+            std::string typed = line.substr(at + 4);
+            if (!typed.empty() && (typed[0] == ' ' || typed[0] == '\t')) typed.erase(0, 1);
+            while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\r')) typed.pop_back();
+            s.event.type = T::Text;
+            s.event.text = typed;
+            out.push_back(s);
+            continue;
+        }
         if (words.size() != 2) return bad("\"" + name + "\" takes no arguments");
         if (name == "back")
             s.event.type = T::Back;
         else if (name == "focus" || name == "blur") {
             s.event.type = T::Focus;
             s.event.focused = name == "focus";
-        } else if (name == "quit")
+        } else if (name == "backspace")
+            s.event.type = T::Backspace;
+        else if (name == "enter")
+            s.event.type = T::Enter;
+        else if (name == "quit")
             s.event.type = T::Quit;
         else
-            return bad("unknown event \"" + name + "\" (down, up, move, tap, back, focus, blur, quit)");
+            return bad("unknown event \"" + name +
+                       "\" (down, up, move, tap, back, focus, blur, text, backspace, enter, quit)");
         out.push_back(s);
     }
     std::stable_sort(out.begin(), out.end(),

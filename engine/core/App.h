@@ -45,6 +45,8 @@ struct ScriptedInput {
 //   tap X Y                      down at tick, up at tick + 1
 //   back                         the back key
 //   focus, blur                  the window gains / loses focus
+//   text WORDS                   types the rest of the line (UTF-8) into the focused text field
+//   backspace, enter             the editing keys
 //   quit                         ends the run after that tick
 // On a bad line: nullopt and `error` = "FILE:LINE: what is wrong".
 std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text, const std::string& fileName,

@@ -5,6 +5,7 @@ namespace engine {
 namespace {
 struct InputState {
     std::vector<InputEvent> queued;
+    std::vector<InputEvent> text;
     bool pressed = false, released = false, held = false, back = false, focus = true, quit = false;
     Vec2 pos{};
     int width = 720, height = 1280;
@@ -36,6 +37,9 @@ bool Input::hasFocus() {
 bool Input::quitRequested() {
     return st().quit;
 }
+const std::vector<InputEvent>& Input::textEventsThisTick() {
+    return st().text;
+}
 
 void Input::queue(const InputEvent& event) {
     st().queued.push_back(event);
@@ -44,6 +48,7 @@ void Input::queue(const InputEvent& event) {
 std::vector<bool> Input::beginTick() {
     InputState& s = st();
     s.pressed = s.released = s.back = false;
+    s.text.clear();
     std::vector<bool> focusChanges;
     for (const InputEvent& e : s.queued) {
         switch (e.type) {
@@ -64,6 +69,10 @@ std::vector<bool> Input::beginTick() {
             s.focus = e.focused;
             break;
         case InputEvent::Type::Quit: s.quit = true; break;
+        case InputEvent::Type::Text:
+        case InputEvent::Type::Composition:
+        case InputEvent::Type::Backspace:
+        case InputEvent::Type::Enter: s.text.push_back(e); break;
         }
     }
     s.queued.clear();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -16,10 +17,15 @@ struct InputEvent {
         Back,
         Focus,
         Quit,
+        Text,        // typed text (UTF-8), for the focused text field
+        Composition, // text still being composed by an input method (replaces the previous one)
+        Backspace,
+        Enter,
     };
     Type type = Type::PointerMove;
     Vec2 position{};     // screen pixels, for the pointer events
     bool focused = true; // for Focus
+    std::string text;    // for Text and Composition
 };
 
 // The input of the current tick: primary pointer (mouse button 0 or the first finger), back key,
@@ -33,6 +39,8 @@ public:
     static bool backPressedThisTick();
     static bool hasFocus();
     static bool quitRequested();
+    // The Text, Composition, Backspace and Enter events of this tick, in the order they came.
+    static const std::vector<InputEvent>& textEventsThisTick();
 
     // Feeding side: backends, input scripts and tests.
     static void queue(const InputEvent& event);

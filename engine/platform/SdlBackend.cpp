@@ -8,11 +8,21 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
 namespace {
 SDL_Window* g_window = nullptr;
+
+struct Listener {
+    int id;
+    std::function<void(const SDL_Event&)> fn;
+};
+std::vector<Listener>& listeners() {
+    static std::vector<Listener> l;
+    return l;
+}
 
 // A resizable portrait window of 720x1280, shrunk to fit the screen, pumping SDL events into Input.
 class SdlBackend final : public Backend {
@@ -63,6 +73,10 @@ public:
     void pumpEvents() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            for (size_t i = 0; i < listeners().size(); ++i) {
+                auto fn = listeners()[i].fn; // a listener may remove itself
+                if (fn) fn(e);
+            }
             InputEvent ie;
             switch (e.type) {
             case SDL_QUIT: ie.type = InputEvent::Type::Quit; break;
@@ -78,9 +92,25 @@ public:
                 ie.position = toCanvas(e.motion.x, e.motion.y);
                 break;
             case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                    ie.type = InputEvent::Type::Backspace; // repeats while held, like typing
+                    break;
+                }
                 if (e.key.repeat) continue;
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                    ie.type = InputEvent::Type::Enter;
+                    break;
+                }
                 if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) continue;
                 ie.type = InputEvent::Type::Back;
+                break;
+            case SDL_TEXTINPUT:
+                ie.type = InputEvent::Type::Text;
+                ie.text = e.text.text;
+                break;
+            case SDL_TEXTEDITING:
+                ie.type = InputEvent::Type::Composition;
+                ie.text = e.edit.text;
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -127,6 +157,16 @@ private:
 
 SDL_Window* sdlWindow() {
     return g_window;
+}
+
+int addSdlEventListener(std::function<void(const SDL_Event&)> listener) {
+    static int next = 1;
+    listeners().push_back({next, std::move(listener)});
+    return next++;
+}
+
+void removeSdlEventListener(int id) {
+    std::erase_if(listeners(), [id](const Listener& l) { return l.id == id; });
 }
 
 std::unique_ptr<Backend> createBackend(bool headless) {

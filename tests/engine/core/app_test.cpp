@@ -62,6 +62,13 @@ TEST(InputScript, ParsesEventsAndNamesBadLines) {
     EXPECT_EQ((*s)[2].event.type, engine::InputEvent::Type::PointerUp);
     EXPECT_FALSE((*s)[3].event.focused);
 
+    auto typed = engine::parseInputScript("2 text 마나 볼리\n3 backspace\n4 enter\n", "in.txt", err);
+    ASSERT_TRUE(typed) << err;
+    EXPECT_EQ((*typed)[0].event.type, engine::InputEvent::Type::Text);
+    EXPECT_EQ((*typed)[0].event.text, "마나 볼리");
+    EXPECT_EQ((*typed)[1].event.type, engine::InputEvent::Type::Backspace);
+    EXPECT_EQ((*typed)[2].event.type, engine::InputEvent::Type::Enter);
+
     const std::pair<const char*, const char*> bad[] = {
         {"1 back\nx tap 1 2", "in.txt:2:"}, {"1 tap 1", "in.txt:1:"},    {"1 jump", "in.txt:1:"},
         {"-3 back", "in.txt:1:"},           {"1 back now", "in.txt:1:"}, {"1 tap 1 nan", "in.txt:1:"},
@@ -76,6 +83,7 @@ TEST(InputScript, ParsesEventsAndNamesBadLines) {
 struct Seen {
     int ticks = 0, presses = 0, releases = 0, backs = 0;
     std::vector<bool> focus;
+    std::vector<std::string> typed; // "tick:text"
 };
 
 class Counter : public engine::Behaviour {
@@ -86,6 +94,8 @@ public:
         m_seen->presses += engine::Input::pointerPressedThisTick();
         m_seen->releases += engine::Input::pointerReleasedThisTick();
         m_seen->backs += engine::Input::backPressedThisTick();
+        for (const auto& e : engine::Input::textEventsThisTick())
+            m_seen->typed.push_back(std::to_string(m_seen->ticks - 1) + ":" + e.text);
     }
     void onApplicationFocus(bool f) override { m_seen->focus.push_back(f); }
     Seen* m_seen;
@@ -104,7 +114,7 @@ protected:
 
 TEST_F(AppTest, HeadlessRunsExactFramesWithScriptedInput) {
     auto script = dir.path() / "in.txt";
-    std::ofstream(script) << "0 tap 100 200\n2 back\n3 blur\n4 focus\n";
+    std::ofstream(script) << "0 tap 100 200\n2 back\n3 blur\n4 focus\n6 text hi\n6 text 어\n";
     engine::AppOptions o;
     o.headless = true;
     o.frames = 10;
@@ -124,6 +134,7 @@ TEST_F(AppTest, HeadlessRunsExactFramesWithScriptedInput) {
     EXPECT_EQ(c.releases, 1);
     EXPECT_EQ(c.backs, 1);
     EXPECT_EQ(c.focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(c.typed, (std::vector<std::string>{"6:hi", "6:어"}));
     EXPECT_TRUE(engine::world().roots().empty());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "error.log"));
 }

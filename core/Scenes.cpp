@@ -62,23 +62,25 @@ void SceneLoad::step() {
     if (m_done) return;
     layout::Plan* plan = m_state->plan.get();
     if (!plan) {
+        // First step: read and check the layout, make the (inactive) root.
         m_state->plan = layout::Plan::loadAsset(layoutPath(m_name));
         plan = m_state->plan.get();
         if (plan->ok() && plan->buildRoot()) {
             m_total = plan->partCount() + 2; // the layout, its parts, the bindings
             m_built = 1;
+        }
+    } else if (m_built < m_total) {
+        const size_t part = m_built - 1;
+        const bool ok = part < plan->partCount() ? plan->buildPart(part) : plan->bind();
+        if (ok) ++m_built;
+    } else {
+        // Everything is built: waiting for activation, which comes one step after it is allowed, so the
+        // full bar is on screen for a frame.
+        if (!allowSceneActivation) return;
+        if (!m_activating) {
+            m_activating = true;
             return;
         }
-    } else if (plan->ok() && m_built < m_total - 1) {
-        const size_t part = m_built - 1;
-        if (part < plan->partCount())
-            plan->buildPart(part);
-        else
-            plan->bind();
-        if (plan->ok()) ++m_built;
-    } else if (plan->ok() && m_built == m_total - 1) {
-        // Everything is built: waiting for activation.
-        if (!allowSceneActivation) return;
         switchTo(plan->root(), m_name);
         m_done = true;
         return;

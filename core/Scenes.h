@@ -35,6 +35,7 @@ private:
     size_t m_built = 0;
     size_t m_total = 1;
     bool m_done = false;
+    bool m_activating = false;
     std::string m_error;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -230,6 +231,28 @@ TEST(LevelTable, SecondSkillAffordableInTheFirstQuarterHour) {
     claims(4, bosses);
     claims(6, stages);
     EXPECT_GE(rubies, m.getSkillOpenPrice(1));
+}
+
+} // namespace
+
+namespace {
+
+// Damaged tables (bytes flipped, cut short) either load or stop with a message naming the key.
+TEST(LevelTable, DamagedTablesNeverLoadHalfway) {
+    const std::string table = shippedTable();
+    std::mt19937 rng(21);
+    const char noise[] = {',', '"', '\\', '\r', '\n', 'x', '.', '-', 'e', '9', '\0'};
+    for (int n = 0; n < 400; ++n) {
+        std::string text = table;
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k)
+            text[rng() % text.size()] = noise[rng() % sizeof noise];
+        if (n % 5 == 0) text.resize(rng() % text.size());
+        LevelManager m(text);
+        if (m.loadError()) {
+            EXPECT_NE(m.loadError()->message.find(m.loadError()->key), std::string::npos)
+                << m.loadError()->message;
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/core/OpenUrl.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/SdlWindow.h"
@@ -44,6 +45,7 @@ public:
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!g_window) return std::string("cannot open the window: ") + SDL_GetError();
         SDL_DisableScreenSaver(); // the game never lets the screen dim
+        setUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
         Screen::setSize(kCanvasWidth, kCanvasHeight);
         if (std::string error = startPlatformServices(false); !error.empty()) return error;
         m_start = std::chrono::steady_clock::now();
@@ -51,6 +53,7 @@ public:
     }
 
     void shutdown() override {
+        if (g_window) setUrlOpener({});
         stopPlatformServices();
         if (g_window) SDL_DestroyWindow(g_window);
         g_window = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/OpenUrl.h"
 #include "engine/core/Random.h"
 #include "engine/core/SystemLanguage.h"
 #include "engine/core/World.h"
@@ -186,6 +187,18 @@ TEST(Assets, TextByPathWithoutExtensionAndListing) {
     EXPECT_EQ(engine::loadTextAsset("Level/../secret"), std::nullopt);
     EXPECT_EQ(engine::loadTextAsset("/etc/passwd"), std::nullopt);
     engine::setAssetRootsForTests({});
+}
+
+TEST(OpenUrl, OnlyWebAndMailAddressesPass) {
+    engine::clearRecordedUrls();
+    engine::LogCapture log;
+    for (const char* ok : {"https://example.com/store?id=1", "HTTP://x.y", "mailto:help@example.com"})
+        EXPECT_TRUE(engine::openUrl(ok)) << ok;
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "https://x\n--flag",
+                            "https://", "", "ftp://x"})
+        EXPECT_FALSE(engine::openUrl(bad)) << bad;
+    EXPECT_EQ(engine::recordedUrls().size(), 3u);
+    EXPECT_EQ(log.lines().size(), 7u);
 }
 
 TEST(Clock, TicksSince0001AndInjection) {

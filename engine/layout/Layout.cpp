@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -22,14 +23,19 @@ struct Registry {
     std::unordered_map<std::type_index, std::string> names;
 };
 
-Registry& registry() {
+Registry& rawRegistry() {
     static Registry r;
-    static bool builtins = [] {
-        registerBuiltinLayoutComponents();
-        return true;
-    }();
-    (void)builtins;
     return r;
+}
+
+// The registry with the engine's own component types in it.
+Registry& registry() {
+    static bool builtins = false;
+    if (!builtins) {
+        builtins = true;
+        registerBuiltinLayoutComponents();
+    }
+    return rawRegistry();
 }
 
 // Records the first syntax error of a failed parse.
@@ -238,7 +244,8 @@ Node* build(const json& n, Node* parent, const LayoutBinder* binder,
 } // namespace
 
 void registerLayoutComponent(LayoutComponentType type) {
-    Registry& r = registry();
+    registry();
+    Registry& r = rawRegistry();
     r.names[type.type] = type.name;
     std::string name = type.name;
     r.types[name] = std::move(type);
@@ -331,11 +338,15 @@ bool Layout::check(const LayoutBinder& binder, std::string& error) const {
         if (b.type == std::type_index(typeid(Node))) continue;
         const std::string target = bindings[b.name].get<std::string>();
         const json* n = findJsonNode(root, target);
-        const std::string want = layoutComponentName(b.type);
+        std::string want = layoutComponentName(b.type);
         bool found = false;
         if (n->contains("components"))
-            for (const json& c : (*n)["components"])
-                if (c["type"] == want) found = true;
+            for (const json& c : (*n)["components"]) {
+                const LayoutComponentType* t = findLayoutComponent(c["type"].get<std::string>());
+                if (t->type == b.type ||
+                    std::find(t->bases.begin(), t->bases.end(), b.type) != t->bases.end())
+                    found = true;
+            }
         if (!found) {
             error = m_file + ": " + nodeLabel(root) + "/" + target + ": binding \"" + b.name + "\" needs a " +
                     (want.empty() ? std::string("registered component") : want) + " there";

@@ -105,6 +105,7 @@ struct LayoutField {
 struct LayoutComponentType {
     std::string name;
     std::type_index type = typeid(void);
+    std::vector<std::type_index> bases; // base classes a binding may ask for instead
     std::function<Behaviour*(Node&)> add;
     std::map<std::string, LayoutField, std::less<>> fields;
 };

@@ -151,6 +151,7 @@ void registerBuiltinLayoutComponents() {
         .boolean("interactable", [](CanvasGroup& g, bool v) { g.interactable = v; })
         .boolean("blocksRaycasts", [](CanvasGroup& g, bool v) { g.blocksRaycasts = v; });
     LayoutComponentBuilder<Image>("Image")
+        .base<Graphic>()
         .text("sprite", [](Image& i, const std::string& p) { i.setSpritePath(p); })
         .color("color", [](Image& i, Color c) { i.setColor(c); })
         .choice("fillMethod", {"None", "Horizontal", "Vertical", "Radial"},
@@ -159,6 +160,7 @@ void registerBuiltinLayoutComponents() {
         .number("fillAmount", [](Image& i, float v) { i.setFillAmount(v); })
         .boolean("raycastTarget", [](Image& i, bool v) { i.raycastTarget = v; });
     LayoutComponentBuilder<Text>("Text")
+        .base<Graphic>()
         .text("text", [](Text& t, const std::string& s) { t.setText(s); })
         .color("color", [](Text& t, Color c) { t.setColor(c); })
         .integer("size", [](Text& t, int v) { t.style.size = std::max(1, v); })
@@ -171,6 +173,7 @@ void registerBuiltinLayoutComponents() {
         .number("lineSpacing", [](Text& t, float v) { t.style.lineSpacing = v; })
         .boolean("raycastTarget", [](Text& t, bool v) { t.raycastTarget = v; });
     LayoutComponentBuilder<Button>("Button")
+        .base<Selectable>()
         .handler(
             "onClick", [](const json& c) { return c.contains("arg") ? HandlerKind::Int : HandlerKind::Void; },
             [](Button& b, const std::string& name, const LayoutHandler* h) {
@@ -187,6 +190,7 @@ void registerBuiltinLayoutComponents() {
         .integer("arg", [](Button& b, int v) { b.argument = v; })
         .boolean("interactable", [](Button& b, bool v) { b.interactable = v; });
     LayoutComponentBuilder<Slider>("Slider")
+        .base<Selectable>()
         .number("min", [](Slider& s, float v) { s.minValue = v; })
         .number("max", [](Slider& s, float v) { s.maxValue = v; })
         .boolean("wholeNumbers", [](Slider& s, bool v) { s.wholeNumbers = v; })
@@ -213,6 +217,7 @@ void registerBuiltinLayoutComponents() {
             })
         .boolean("interactable", [](Slider& s, bool v) { s.interactable = v; });
     LayoutComponentBuilder<Toggle>("Toggle")
+        .base<Selectable>()
         .custom(
             "isOn", [](const json& v) { return v.is_boolean() ? "" : "must be true or false"; },
             [](Toggle& t, const json& v, LayoutApply& ctx) {
@@ -231,6 +236,7 @@ void registerBuiltinLayoutComponents() {
             })
         .boolean("interactable", [](Toggle& t, bool v) { t.interactable = v; });
     LayoutComponentBuilder<InputField>("InputField")
+        .base<Selectable>()
         .text("text", [](InputField& f, const std::string& s) { f.setText(s); })
         .integer("characterLimit", [](InputField& f, int v) { f.characterLimit = std::max(0, v); })
         .nodePath("textComponent",
@@ -251,10 +257,12 @@ void registerBuiltinLayoutComponents() {
         .boolean("additive", [](SpriteRenderer& s, bool v) { s.additive = v; })
         .number("depthOffset", [](SpriteRenderer& s, float v) { s.depthOffset = v; });
     LayoutComponentBuilder<CircleCollider>("CircleCollider")
+        .base<Collider>()
         .number("radius", [](CircleCollider& c, float v) { c.radius = v; })
         .vec2("offset", [](CircleCollider& c, Vec2 v) { c.offset = v; })
         .boolean("isTrigger", [](CircleCollider& c, bool v) { c.isTrigger = v; });
     LayoutComponentBuilder<BoxCollider>("BoxCollider")
+        .base<Collider>()
         .vec2("size", [](BoxCollider& c, Vec2 v) { c.size = v; })
         .vec2("offset", [](BoxCollider& c, Vec2 v) { c.offset = v; })
         .boolean("isTrigger", [](BoxCollider& c, bool v) { c.isTrigger = v; });

@@ -18,6 +18,11 @@ public:
     }
     ~LayoutComponentBuilder() { registerLayoutComponent(std::move(m_type)); }
 
+    // A base class that bindings may name instead of T itself.
+    template <class Base> LayoutComponentBuilder& base() {
+        m_type.bases.push_back(typeid(Base));
+        return *this;
+    }
     LayoutComponentBuilder& number(const char* name, std::function<void(T&, float)> set) {
         return field(
             name, [](const nlohmann::json& v) { return v.is_number() ? "" : "must be a number"; },

@@ -1,8 +1,15 @@
 #include "engine/platform/sdl_gfx.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/platform/sdl_audio.h"
+#include "engine/platform/sdl_net.h"
 #include "engine/render/Font.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/SceneRenderer.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -232,6 +239,52 @@ std::string installSdlMedia() {
         setFontRasterizer(rasterizer);
     }
     return rasterizer->error();
+}
+
+// ---- start-up ----
+
+namespace {
+
+class SdlTextInput final : public TextInputBackend {
+public:
+    void startTextInput() override { SDL_StartTextInput(); }
+    void stopTextInput() override { SDL_StopTextInput(); }
+};
+
+std::unique_ptr<SdlRenderDevice> g_device;
+
+} // namespace
+
+std::string startPlatformServices(bool headless) {
+    std::string fontError = installSdlMedia();
+    SceneRenderer& renderer = SceneRenderer::instance();
+    renderer.install();
+    setScreenshotHandler([](const std::filesystem::path& file) {
+        return SceneRenderer::instance().writeScreenshot(file.string());
+    });
+    if (!headless && sdlWindow()) {
+        g_device = std::make_unique<SdlRenderDevice>(sdlWindow(), kReferenceWidth, kReferenceHeight);
+        if (!g_device->ok()) {
+            g_device.reset();
+            return std::string("cannot draw in the window: ") + SDL_GetError();
+        }
+        setSpriteRasterScale(g_device->outputScale());
+        renderer.setDevice(g_device.get());
+        static SdlTextInput textInput;
+        setTextInputBackend(&textInput);
+        SDL_StopTextInput(); // on only while a text input has the focus
+    }
+    startSdlAudio(headless);
+    startNet(headless);
+    return fontError;
+}
+
+void stopPlatformServices() {
+    SceneRenderer::instance().setDevice(nullptr);
+    g_device.reset();
+    setTextInputBackend(nullptr);
+    stopSdlAudio();
+    stopNet();
 }
 
 // ---- SDL_Renderer device ----

@@ -14,6 +14,14 @@ namespace engine {
 // success, else the reason (a missing font names the package to install); calling again is harmless.
 std::string installSdlMedia();
 
+// Starts everything the engine's drawing, sound and network need from the platform: picture and font
+// loading, the scene renderer (into the SDL window when there is one, else only for screenshots), the
+// screenshot handler, text input, audio and HTTP. Returns the reason when drawing cannot work (a missing
+// font names the package to install); sound and network problems are logged, never fatal.
+std::string startPlatformServices(bool headless);
+// Releases the window's renderer and the devices (before the window goes).
+void stopPlatformServices();
+
 // Where the CJK font is: known Debian paths first, then fontconfig. Empty when not found.
 std::string findCjkFontFile(bool bold);
 

@@ -96,8 +96,8 @@ void layoutCanvases(const Camera& camera, int targetWidth, int targetHeight, std
         return a->creationIndex() < b->creationIndex();
     });
     uint32_t order = 0;
-    const float sx = float(targetWidth) / float(kCanvasWidth),
-                sy = float(targetHeight) / float(kCanvasHeight);
+    const float sx = float(targetWidth) / float(kReferenceWidth),
+                sy = float(targetHeight) / float(kReferenceHeight);
     for (Canvas* c : roots) {
         Node* n = c->node();
         // Groups above a nested canvas still apply to it.
@@ -113,8 +113,8 @@ void layoutCanvases(const Camera& camera, int targetWidth, int targetHeight, std
         if (c->mode == Canvas::Mode::Screen) {
             Affine2 base{sx, 0, 0, -sy, 0, float(targetHeight)};
             Walker w{c, false, -float(c->sortingOrder), out, order};
-            w.walk(n, base, {0, 0, float(kCanvasWidth), float(kCanvasHeight)}, alpha, interactable, blocks,
-                   true);
+            w.walk(n, base, {0, 0, float(kReferenceWidth), float(kReferenceHeight)}, alpha, interactable,
+                   blocks, true);
         } else {
             Affine2 base = camera.worldToScreenTransform() * toAffine(n->worldMatrix()) *
                            Affine2::scale(c->unitsPerPixel, c->unitsPerPixel);
@@ -127,16 +127,16 @@ void layoutCanvases(const Camera& camera, int targetWidth, int targetHeight, std
 }
 
 Point2 screenToReference(Point2 screen) {
-    const float w = float(Screen::width() > 0 ? Screen::width() : kCanvasWidth);
-    const float h = float(Screen::height() > 0 ? Screen::height() : kCanvasHeight);
-    const float scale = std::min(w / kCanvasWidth, h / kCanvasHeight);
-    const float ox = (w - kCanvasWidth * scale) * 0.5f, oy = (h - kCanvasHeight * scale) * 0.5f;
+    const float w = float(Screen::width() > 0 ? Screen::width() : kReferenceWidth);
+    const float h = float(Screen::height() > 0 ? Screen::height() : kReferenceHeight);
+    const float scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
+    const float ox = (w - kReferenceWidth * scale) * 0.5f, oy = (h - kReferenceHeight * scale) * 0.5f;
     return {(screen.x - ox) / scale, (screen.y - oy) / scale};
 }
 
 Vec3 uiWorldPosition(Node* node, const Camera& camera) {
     static std::vector<UiElement> elements;
-    layoutCanvases(camera, kCanvasWidth, kCanvasHeight, elements);
+    layoutCanvases(camera, kReferenceWidth, kReferenceHeight, elements);
     for (const UiElement& e : elements) {
         if (e.node != node) continue;
         Point2 px = e.toTarget.apply({0, 0});

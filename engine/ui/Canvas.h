@@ -8,8 +8,8 @@
 namespace engine {
 
 // The reference size of screen canvases (portrait); screens of other sizes are letterboxed to it.
-inline constexpr int kCanvasWidth = 720;
-inline constexpr int kCanvasHeight = 1280;
+inline constexpr int kReferenceWidth = 720;
+inline constexpr int kReferenceHeight = 1280;
 
 // The root of a UI tree. A screen canvas covers the 720x1280 reference area; a world canvas sits at its
 // node's transform in the world (HP bars, damage numbers), `unitsPerPixel` world units per canvas pixel.

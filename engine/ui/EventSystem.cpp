@@ -125,7 +125,7 @@ InputField* EventSystem::focusedInput() {
 }
 
 Selectable* EventSystem::controlAt(Point2 screen) {
-    layoutCanvases(state().camera, kCanvasWidth, kCanvasHeight, state().elements);
+    layoutCanvases(state().camera, kReferenceWidth, kReferenceHeight, state().elements);
     return hitTest(screenToReference(screen));
 }
 
@@ -172,6 +172,15 @@ void EventSystem::process() {
     s.releasedThisTick.reset();
     s.consumed = false;
     // Keyboard first: what was typed since the last tick goes to the focused field.
+    for (const InputEvent& e : Input::textEventsThisTick()) {
+        switch (e.type) {
+        case InputEvent::Type::Text: s.keys.push_back({KeyEvent::Kind::Text, e.text}); break;
+        case InputEvent::Type::Composition: s.keys.push_back({KeyEvent::Kind::Composition, e.text}); break;
+        case InputEvent::Type::Backspace: s.keys.push_back({KeyEvent::Kind::Backspace, {}}); break;
+        case InputEvent::Type::Enter: s.keys.push_back({KeyEvent::Kind::Enter, {}}); break;
+        default: break;
+        }
+    }
     if (InputField* f = s.focused.get(); f && f->isActiveAndEnabled()) {
         for (size_t i = 0; i < s.keys.size() && s.focused.get() == f; ++i) {
             KeyEvent& k = s.keys[i];
@@ -190,7 +199,7 @@ void EventSystem::process() {
     const bool pressed = Input::pointerPressedThisTick();
     const bool released = Input::pointerReleasedThisTick();
     if (!pressed && !released && !s.pressed.get()) return;
-    layoutCanvases(s.camera, kCanvasWidth, kCanvasHeight, s.elements);
+    layoutCanvases(s.camera, kReferenceWidth, kReferenceHeight, s.elements);
     const Point2 p = screenToReference({Input::pointerPosition().x, Input::pointerPosition().y});
     if (pressed) {
         Selectable* hit = hitTest(p);

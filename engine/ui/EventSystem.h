@@ -35,7 +35,8 @@ public:
     // The control that a press at this screen point would reach (nullptr when none).
     static Selectable* controlAt(Point2 screen);
 
-    // Keyboard side, fed by the platform backend; applied in the next Input phase.
+    // Keyboard side: the tick's text events from Input, plus these (scripts and tests); applied in the
+    // next Input phase.
     static void queueText(std::string utf8);
     static void queueComposition(std::string utf8);
     static void queueBackspace();

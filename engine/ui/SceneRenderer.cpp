@@ -29,7 +29,7 @@ void SceneRenderer::collect() {
         if (s->node() && s->isActiveAndEnabled()) s->draw(m_list, cam);
     for (ParticleEmitter* e : ParticleEmitter::all())
         if (e->node() && e->isActiveAndEnabled()) e->draw(m_list, cam);
-    layoutCanvases(cam, kCanvasWidth, kCanvasHeight, elements);
+    layoutCanvases(cam, kReferenceWidth, kReferenceHeight, elements);
     for (const UiElement& e : elements) {
         const auto& comps = e.node->components();
         for (const auto& c : comps)
@@ -40,14 +40,14 @@ void SceneRenderer::collect() {
 void SceneRenderer::renderFrame() {
     if (!m_device) return;
     collect();
-    m_device->beginFrame(kCanvasWidth, kCanvasHeight, m_clear);
+    m_device->beginFrame(kReferenceWidth, kReferenceHeight, m_clear);
     m_list.submit(*m_device);
     m_device->endFrame();
 }
 
 bool SceneRenderer::writeScreenshot(const std::string& path) {
     collect();
-    m_software.beginFrame(kCanvasWidth, kCanvasHeight, m_clear);
+    m_software.beginFrame(kReferenceWidth, kReferenceHeight, m_clear);
     m_list.submit(m_software);
     return writePng(m_software.target(), path);
 }

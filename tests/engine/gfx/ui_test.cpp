@@ -14,10 +14,17 @@ using namespace engine;
 
 namespace {
 
+InputEvent pointerEvent(InputEvent::Type type, float x, float y) {
+    InputEvent e;
+    e.type = type;
+    e.position = {x, y};
+    return e;
+}
+
 class Ui : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::setSize(kCanvasWidth, kCanvasHeight);
+        Screen::setSize(kReferenceWidth, kReferenceHeight);
         Input::reset();
         EventSystem::reset();
     }
@@ -45,9 +52,9 @@ protected:
     }
     // Press and release at a point given from the top-left of the screen, one tick each.
     void tap(float x, float y) {
-        Input::queue({InputEvent::Type::PointerDown, {x, y}});
+        Input::queue(pointerEvent(InputEvent::Type::PointerDown, x, y));
         world().tick();
-        Input::queue({InputEvent::Type::PointerUp, {x, y}});
+        Input::queue(pointerEvent(InputEvent::Type::PointerUp, x, y));
         world().tick();
     }
 };
@@ -66,7 +73,7 @@ TEST_F(Ui, AnchorsPivotsAndScaleGiveTheRectangle) {
     inner->addComponent<UiRect>()->stretch();
     corner->setLocalScale(0.5f, 0.5f);
     std::vector<UiElement> els;
-    layoutCanvases(EventSystem::camera(), kCanvasWidth, kCanvasHeight, els);
+    layoutCanvases(EventSystem::camera(), kReferenceWidth, kReferenceHeight, els);
     ASSERT_EQ(els.size(), 3u);
     const UiElement& e = els[2];
     EXPECT_EQ(e.node, inner);
@@ -108,18 +115,18 @@ TEST_F(Ui, TopmostControlTakesThePressByInputOrder) {
     EXPECT_EQ(under->clickCount(), 1);
 
     // A release off the control does not click; the control holds the pointer in between.
-    Input::queue({InputEvent::Type::PointerDown, {400, 1280 - 100}});
+    Input::queue(pointerEvent(InputEvent::Type::PointerDown, 400, 1280 - 100));
     world().tick();
     EXPECT_TRUE(EventSystem::hasSelection());
     EXPECT_TRUE(EventSystem::pressConsumedThisTick());
-    Input::queue({InputEvent::Type::PointerUp, {600, 600}});
+    Input::queue(pointerEvent(InputEvent::Type::PointerUp, 600, 600));
     world().tick();
     EXPECT_EQ(other->clickCount(), 1);
     world().tick();
     EXPECT_FALSE(EventSystem::hasSelection());
 
     // A press on nothing is not consumed.
-    Input::queue({InputEvent::Type::PointerDown, {600, 600}});
+    Input::queue(pointerEvent(InputEvent::Type::PointerDown, 600, 600));
     world().tick();
     EXPECT_FALSE(EventSystem::pressConsumedThisTick());
     EXPECT_FALSE(EventSystem::hasSelection());
@@ -164,7 +171,11 @@ TEST_F(Ui, SliderToggleAndTextInput) {
     tap(360, 1280 - 300);
     ASSERT_TRUE(field->isFocused());
     EXPECT_TRUE(EventSystem::hasSelection()); // the keyboard is held
-    EventSystem::queueText("마나");
+    InputEvent typed;
+    typed.type = InputEvent::Type::Text;
+    typed.text = "마나";
+    Input::queue(typed); // from the platform, through Input
+    world().tick();
     EventSystem::queueText("ab");
     EventSystem::queueText("c");
     EventSystem::queueBackspace();
@@ -192,7 +203,7 @@ TEST_F(Ui, FillAmountsAndCachedLabels) {
     auto redPixels = [&] {
         SceneRenderer::instance().collect();
         SoftwareRenderer sw;
-        sw.beginFrame(kCanvasWidth, kCanvasHeight, Color::black());
+        sw.beginFrame(kReferenceWidth, kReferenceHeight, Color::black());
         const_cast<DrawList&>(SceneRenderer::instance().drawList()).submit(sw);
         int n = 0;
         for (const Rgba8& p : sw.target().pixels) n += p.r > 200 ? 1 : 0;

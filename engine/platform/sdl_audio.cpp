@@ -1,0 +1,90 @@
+#include "engine/platform/sdl_audio.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMusicChannel = 0; // reserved: one-shots never take it
+
+class MixerAudio final : public AudioBackend {
+public:
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        for (Mix_Chunk* c : m_chunks) Mix_FreeChunk(c);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    uint32_t loadClip(const std::filesystem::path& file, std::string& error) override {
+        Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+        if (!c) {
+            error = Mix_GetError();
+            return 0;
+        }
+        m_chunks.push_back(c);
+        return uint32_t(m_chunks.size());
+    }
+    void playOneShot(uint32_t clip, float volume) override {
+        Mix_Chunk* c = chunk(clip);
+        if (!c) return;
+        int ch = Mix_PlayChannel(-1, c, 0);
+        if (ch >= 0) Mix_Volume(ch, int(volume * MIX_MAX_VOLUME + 0.5f));
+    }
+    void playMusic(uint32_t clip, bool loop, float volume) override {
+        Mix_Chunk* c = chunk(clip);
+        if (!c) return;
+        Mix_Volume(kMusicChannel, int(volume * MIX_MAX_VOLUME + 0.5f));
+        Mix_PlayChannel(kMusicChannel, c, loop ? -1 : 0);
+    }
+    void stopMusic() override { Mix_HaltChannel(kMusicChannel); }
+    void setMusicVolume(float volume) override {
+        Mix_Volume(kMusicChannel, int(volume * MIX_MAX_VOLUME + 0.5f));
+    }
+    bool isMusicPlaying() const override { return Mix_Playing(kMusicChannel) != 0; }
+
+private:
+    Mix_Chunk* chunk(uint32_t id) const {
+        return id >= 1 && id <= m_chunks.size() ? m_chunks[id - 1] : nullptr;
+    }
+    std::vector<Mix_Chunk*> m_chunks;
+};
+
+bool g_started = false;
+
+} // namespace
+
+std::string startSdlAudio(bool headless) {
+    if (headless || g_started) return {};
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::string why = std::string("no sound: ") + SDL_GetError();
+        logError(why);
+        return why;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        std::string why = std::string("no sound: ") + Mix_GetError();
+        logError(why);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return why;
+    }
+    Mix_AllocateChannels(24);
+    Mix_ReserveChannels(1);
+    g_started = true;
+    setAudioBackend(std::make_unique<MixerAudio>());
+    return {};
+}
+
+void stopSdlAudio() {
+    if (!g_started) return;
+    setAudioBackend(nullptr); // back to the silent backend; closes the device
+    g_started = false;
+}
+
+} // namespace engine

@@ -1,0 +1,137 @@
+#include "engine/platform/sdl_net.h"
+
+#include "engine/core/Log.h"
+#include "engine/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kMaxBody = 4 * 1024 * 1024;
+
+size_t writeBody(char* data, size_t size, size_t n, void* user) {
+    auto* body = static_cast<std::string*>(user);
+    size_t bytes = size * n;
+    if (body->size() + bytes > kMaxBody) return 0; // too big: fail the transfer
+    body->append(data, bytes);
+    return bytes;
+}
+
+// One worker thread per request; the destructor waits for them (each is bounded by its timeout).
+class CurlHttp final : public HttpBackend {
+public:
+    CurlHttp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlHttp() override {
+        std::vector<Worker> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (Worker& w : workers)
+            if (w.thread.joinable()) w.thread.join();
+        curl_global_cleanup();
+    }
+    void get(const std::string& url, float timeoutSeconds, std::function<void(HttpResponse)> done) override {
+        std::lock_guard lock(m_mutex);
+        // Join the workers that have finished, so threads do not pile up.
+        std::erase_if(m_workers, [](Worker& w) {
+            if (!w.finished->load()) return false;
+            w.thread.join();
+            return true;
+        });
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        m_workers.push_back({std::thread([url, timeoutSeconds, finished, done = std::move(done)] {
+                                 done(fetch(url, timeoutSeconds));
+                                 finished->store(true);
+                             }),
+                             finished});
+    }
+
+private:
+    static HttpResponse fetch(const std::string& url, float timeoutSeconds) {
+        HttpResponse r;
+        CURL* c = curl_easy_init();
+        if (!c) {
+            r.error = "cannot start a transfer";
+            return r;
+        }
+        std::string body;
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        CURLcode rc = curl_easy_perform(c);
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(c);
+        r.status = int(status);
+        if (rc != CURLE_OK) {
+            r.error = curl_easy_strerror(rc);
+        } else if (status < 200 || status >= 300) {
+            r.error = "HTTP status " + std::to_string(status);
+        } else {
+            r.ok = true;
+            r.body = std::move(body);
+        }
+        return r;
+    }
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::mutex m_mutex;
+    std::vector<Worker> m_workers;
+};
+
+// Runs xdg-open with the address as its single argument: no shell, nothing to interpret.
+class XdgOpener final : public AddressOpener {
+public:
+    bool open(const std::string& url) override {
+        std::string prog = "xdg-open";
+        std::string arg = url;
+        char* argv[] = {prog.data(), arg.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+            logError("cannot start xdg-open for " + url + " (install the Debian package xdg-utils)");
+            return false;
+        }
+        std::thread([pid] {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }).detach();
+        return true;
+    }
+};
+
+} // namespace
+
+void startNet(bool headless) {
+    setHttpBackend(std::make_unique<CurlHttp>());
+    if (!headless) setAddressOpener(std::make_unique<XdgOpener>());
+}
+
+void stopNet() {
+    setHttpBackend(nullptr);
+    setAddressOpener(nullptr);
+}
+
+} // namespace engine

@@ -111,7 +111,8 @@ void World::dispatchFocus(bool focused) {
 
 World::HookId World::addPhaseHook(FramePhase phase, std::function<void()> hook) {
     const HookId id = m_nextHookId++;
-    m_hooks[static_cast<int>(phase)].push_back({id, std::move(hook)});
+    m_hooks[static_cast<int>(phase)].push_back(
+        {id, std::make_shared<std::function<void()>>(std::move(hook))});
     return id;
 }
 
@@ -125,8 +126,8 @@ void World::runHooks(FramePhase phase) {
     auto& list = m_hooks[static_cast<int>(phase)];
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i].fn) continue;
-        auto fn = list[i].fn; // the hook may add hooks and move the list
-        fn();
+        auto fn = list[i].fn; // the hook may add or remove hooks and move the list
+        if (*fn) (*fn)();
     }
     std::erase_if(list, [](const Hook& h) { return !h.fn; });
 }

@@ -91,7 +91,7 @@ private:
     struct RoutineEntry;
     struct Hook {
         HookId id;
-        std::function<void()> fn;
+        std::shared_ptr<std::function<void()>> fn; // shared so a running hook survives its removal
     };
 
     static void markPending(Node* n);

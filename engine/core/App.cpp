@@ -270,9 +270,10 @@ std::optional<int> App::init() {
         logError(err);
         return 1;
     }
-    if (headless) {
+    if (headless && !isUtcClockInjected()) {
         // The UTC clock runs on game time from the moment of start, so a run is repeatable within
-        // itself (tests inject their own clock on top).
+        // itself. A clock a test installed first is left alone.
+        m_ownsClock = true;
         const int64_t base = utcNowTicks();
         setUtcClockForTests([base] {
             return base +
@@ -322,7 +323,7 @@ int App::run() {
     }
     world().clear();
     m_backend.shutdown();
-    if (headless) setUtcClockForTests({});
+    if (m_ownsClock) setUtcClockForTests({});
     g_current = nullptr;
     return m_exitCode;
 }

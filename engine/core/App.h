@@ -104,6 +104,7 @@ private:
     int64_t m_ticks = 0;
     bool m_initDone = false;
     bool m_quit = false;
+    bool m_ownsClock = false;
     int m_exitCode = 0;
 };
 

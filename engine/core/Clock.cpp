@@ -19,6 +19,10 @@ int64_t utcNowTicks() {
     return ns / 100 + kUnixEpochTicks;
 }
 
+bool isUtcClockInjected() {
+    return static_cast<bool>(injected());
+}
+
 void setUtcClockForTests(std::function<int64_t()> clock) {
     injected() = std::move(clock);
 }

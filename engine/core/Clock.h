@@ -13,5 +13,7 @@ inline constexpr int64_t kTicksPerSecond = 10000000LL;
 int64_t utcNowTicks();
 // Replaces the clock; an empty function restores the real one.
 void setUtcClockForTests(std::function<int64_t()> clock);
+// True while a replacement clock is installed.
+bool isUtcClockInjected();
 
 } // namespace engine

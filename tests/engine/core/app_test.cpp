@@ -1,4 +1,5 @@
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Managers.h"
@@ -84,6 +85,7 @@ struct Seen {
     int ticks = 0, presses = 0, releases = 0, backs = 0;
     std::vector<bool> focus;
     std::vector<std::string> typed; // "tick:text"
+    std::vector<int64_t> utc;
 };
 
 class Counter : public engine::Behaviour {
@@ -91,6 +93,7 @@ public:
     explicit Counter(Seen* s) : m_seen(s) {}
     void tick() override {
         ++m_seen->ticks;
+        m_seen->utc.push_back(engine::utcNowTicks());
         m_seen->presses += engine::Input::pointerPressedThisTick();
         m_seen->releases += engine::Input::pointerReleasedThisTick();
         m_seen->backs += engine::Input::backPressedThisTick();
@@ -135,6 +138,10 @@ TEST_F(AppTest, HeadlessRunsExactFramesWithScriptedInput) {
     EXPECT_EQ(c.backs, 1);
     EXPECT_EQ(c.focus, (std::vector<bool>{false, true}));
     EXPECT_EQ(c.typed, (std::vector<std::string>{"6:hi", "6:어"}));
+    // Headless, the UTC clock moves with game time: one step per tick.
+    ASSERT_EQ(c.utc.size(), 10u);
+    EXPECT_NEAR(static_cast<double>(c.utc[9] - c.utc[0]), 9 * engine::kTicksPerSecond / 60.0, 2.0);
+    EXPECT_FALSE(engine::isUtcClockInjected());
     EXPECT_TRUE(engine::world().roots().empty());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "error.log"));
 }

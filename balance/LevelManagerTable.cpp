@@ -2,6 +2,7 @@
 #include "balance/LevelManager.h"
 
 #include "engine/core/Assets.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -71,9 +72,10 @@ LevelManager::LevelManager() {
     if (!text) {
         m_loadError =
             LevelTableError{"", 0, "the level table \"Level/level\" was not found among the assets"};
-        return;
+    } else {
+        loadLevelTable(*text);
     }
-    loadLevelTable(*text);
+    if (m_loadError) engine::logError("LevelManager: " + m_loadError->message);
 }
 
 LevelManager::LevelManager(std::string_view tableText) {

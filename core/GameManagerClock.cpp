@@ -46,6 +46,8 @@ void GameManager::start() {
 }
 
 void GameManager::tick() {
+    // Before the record is loaded there is no play time to count.
+    if (!DataManager::hasCur()) return;
     GameData& cur = DataManager::cur();
     const float dt = deltaTime();
     cur.achievementPlayTime += dt;

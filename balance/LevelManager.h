@@ -47,10 +47,6 @@ public:
 
     // Where the completed collection sets are asked; null means none is complete.
     static void setCollectionSource(const DevilStoneCollectionSource* source) { s_collectionSource = source; }
-    // Where the mode being played (a GameDef::GameMode) is read, for the hell-mode treasure and hero hit
-    // points; null reads GameMode_Normal. The game state sets it to its own gameMode.
-    static void setGameModeSource(int (*source)()) { s_gameModeSource = source; }
-    static int currentGameMode() { return s_gameModeSource ? s_gameModeSource() : GameDef::GameMode_Normal; }
 
     // Constant name -> value text as read from the table.
     std::map<std::string, std::string, std::less<>> m_data;
@@ -318,5 +314,4 @@ private:
 
     std::optional<LevelTableError> m_loadError;
     static inline const DevilStoneCollectionSource* s_collectionSource = nullptr;
-    static inline int (*s_gameModeSource)() = nullptr;
 };

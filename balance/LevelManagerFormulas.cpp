@@ -1,6 +1,7 @@
 #include "balance/BalanceMath.h"
 #include "balance/LevelManager.h"
 
+#include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -273,7 +274,7 @@ double LevelManager::getRubyByTreasure(int gameType, int /*stage*/) const {
     case GameDef::GameType_Hero: rubies = HERO_REWARD_RUBY_START + HERO_REWARD_RUBY_ADD * d.heroCur; break;
     default: rubies = 0; break;
     }
-    if (currentGameMode() == GameDef::GameMode_Hell) rubies = rubies * HELLMODE_REWARD_RATE;
+    if (GameManager::gameMode == GameDef::GameMode_Hell) rubies = rubies * HELLMODE_REWARD_RATE;
     return rubies;
 }
 
@@ -380,7 +381,7 @@ double LevelManager::getDragonHP(int /*stage*/) const {
 double LevelManager::getHeroHP(int /*stage*/) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
     int a = rec().heroCur;
-    if (currentGameMode() == GameDef::GameMode_Hell) a += GameDef::DEF_HERO_SIZE;
+    if (GameManager::gameMode == GameDef::GameMode_Hell) a += GameDef::DEF_HERO_SIZE;
     return getEnermyHP(toInt32(powi(f32(HERO_LEVEL_ADD), a) * HERO_LEVEL_START));
 }
 

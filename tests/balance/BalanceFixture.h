@@ -1,6 +1,7 @@
 #pragma once
 
 #include "balance/LevelManager.h"
+#include "core/GameManager.h"
 #include "data/DataManager.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
         useTable({});
     }
     void TearDown() override {
-        LevelManager::setGameModeSource(nullptr);
+        GameManager::gameMode = GameDef::GameMode_Normal;
         LevelManager::setCollectionSource(nullptr);
     }
     GameData& rec() { return DataManager::cur(); }

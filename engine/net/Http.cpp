@@ -22,8 +22,6 @@ struct NetState {
     std::deque<Finished> finished; // guarded by mutex
     std::vector<std::shared_ptr<HttpRequest>> inFlight;
     std::unique_ptr<HttpBackend> backend;
-    std::unique_ptr<AddressOpener> opener;
-    std::string lastOpened;
 };
 
 NetState& net() {
@@ -99,30 +97,6 @@ void pumpHttp() {
 
 size_t httpRequestsInFlight() {
     return net().inFlight.size();
-}
-
-bool isOpenableAddress(std::string_view url, bool allowMail) {
-    if (!cleanText(url)) return false;
-    return hasScheme(url, "http://") || hasScheme(url, "https://") ||
-           (allowMail && hasScheme(url, "mailto:"));
-}
-
-void setAddressOpener(std::unique_ptr<AddressOpener> opener) {
-    net().opener = std::move(opener);
-}
-
-bool openAddress(std::string_view url) {
-    NetState& s = net();
-    if (!isOpenableAddress(url)) {
-        logError("refused to open the address \"" + std::string(url) + "\"");
-        return false;
-    }
-    s.lastOpened = url;
-    return s.opener ? s.opener->open(s.lastOpened) : true;
-}
-
-const std::string& lastOpenedAddress() {
-    return net().lastOpened;
 }
 
 } // namespace engine

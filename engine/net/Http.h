@@ -48,18 +48,6 @@ std::shared_ptr<HttpRequest> httpGet(std::string url, std::function<void(const H
 void pumpHttp();
 size_t httpRequestsInFlight();
 
-// True for an address we let out of the game: http, https or mailto, no spaces or control characters.
-bool isOpenableAddress(std::string_view url, bool allowMail = true);
-
-// Opens addresses in the system browser or mail program.
-class AddressOpener {
-public:
-    virtual ~AddressOpener() = default;
-    virtual bool open(const std::string& url) = 0;
-};
-void setAddressOpener(std::unique_ptr<AddressOpener> opener);
-// Checks the address, then hands it to the opener (nothing is opened headless; the last address is kept).
-bool openAddress(std::string_view url);
-const std::string& lastOpenedAddress();
+// Opening addresses in the browser or mail program is engine::openUrl (engine/core/OpenUrl.h).
 
 } // namespace engine

@@ -8,12 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace engine {
 
@@ -102,36 +98,15 @@ private:
     std::vector<Worker> m_workers;
 };
 
-// Runs xdg-open with the address as its single argument: no shell, nothing to interpret.
-class XdgOpener final : public AddressOpener {
-public:
-    bool open(const std::string& url) override {
-        std::string prog = "xdg-open";
-        std::string arg = url;
-        char* argv[] = {prog.data(), arg.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-            logError("cannot start xdg-open for " + url + " (install the Debian package xdg-utils)");
-            return false;
-        }
-        std::thread([pid] {
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }).detach();
-        return true;
-    }
-};
-
 } // namespace
 
 void startNet(bool headless) {
+    (void)headless;
     setHttpBackend(std::make_unique<CurlHttp>());
-    if (!headless) setAddressOpener(std::make_unique<XdgOpener>());
 }
 
 void stopNet() {
     setHttpBackend(nullptr);
-    setAddressOpener(nullptr);
 }
 
 } // namespace engine

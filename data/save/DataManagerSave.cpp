@@ -102,3 +102,7 @@ bool DataManager::loadData(std::string_view dataString) {
     m_cur = std::make_unique<GameData>(std::move(decoded));
     return true;
 }
+
+void DataManager::awake() {
+    loadData();
+}

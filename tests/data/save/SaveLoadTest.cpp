@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "data/save/SaveText.h"
+#include "engine/core/Node.h"
+#include "engine/core/World.h"
 #include "tests/data/save/RecordTestUtil.h"
 #include "tests/data/save/SaveWorld.h"
 
@@ -217,6 +219,24 @@ TEST_F(SaveLoad, ABrokenStoreNeitherHangsNorLosesTheOnlyCopy) {
     EXPECT_TRUE(saveProtected());
     EXPECT_FALSE(DataManager::saveData(true));
     EXPECT_FALSE(world.prefs.store().hasKey("GameData"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SaveLoadOnNode, CreatingTheManagerLoadsTheRecord) {
+    engine::LogCapture quiet;
+    engine::ScopedTestPrefs prefs;
+    LevelManager levels{std::string_view{}};
+    DataManager::isLoadedData = false;
+    engine::Node* node = engine::Node::create("DataManager");
+    node->addComponent<DataManager>();
+    engine::world().tick();
+    EXPECT_TRUE(DataManager::isLoadedData);
+    EXPECT_TRUE(DataManager::hasCur());
+    EXPECT_TRUE(prefs.store().hasKey("GameData"));
+    engine::world().clear();
 }
 
 } // namespace

@@ -7,10 +7,9 @@
 #include "core/Singleton.h"
 #include "engine/core/Math.h"
 
-// Owns the global game state and the game clock. This part holds the elapsed-time catch-up: the
-// setTimePass operations advance every real-time timer of the record (try refills, cool-downs, the magic
-// book and the limits) by a number of seconds, for the load at start, the return from the background and
-// the menu's per-frame tick.
+// Owns the global game state and the game clock, and the elapsed-time catch-up: the setTimePass operations
+// advance every real-time timer of the record (try refills, cool-downs, the magic book and the limits) by a
+// number of seconds, for the load at start, the return from the background and the menu's per-frame tick.
 class GameManager : public Singleton<GameManager> {
 public:
     // --- game state and clock (defined in GameManagerClock.cpp) ---

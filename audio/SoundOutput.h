@@ -34,7 +34,7 @@ public:
     virtual std::unique_ptr<MusicOutput> createMusicPlayer(engine::Node* owner) = 0;
 };
 
-// The output SoundManager uses: the one set last, or the built-in one.
+// The output SoundManager uses: the one set last, or the one over the engine's audio.
 SoundOutput& soundOutput();
-// Replaces the output (tests); null restores the built-in one. The caller keeps ownership.
+// Replaces the output (tests); null restores the engine one. The caller keeps ownership.
 void setSoundOutput(SoundOutput* output);

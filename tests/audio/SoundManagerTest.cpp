@@ -226,7 +226,8 @@ TEST_F(SoundManagerTest, WithoutAManagerPlayingLogsAndDoesNothing) {
 
 namespace {
 
-// The shipped folders: every sound the game names is rendered and reaches the sound table.
+// The shipped folders and the engine's audio: every sound the game names is rendered, reaches the
+// sound table and plays.
 TEST(SoundManagerGameSounds, EverySoundTheGameNamesIsLoaded) {
     engine::ScopedTestPrefs prefs;
     SoundManager sm;
@@ -234,6 +235,15 @@ TEST(SoundManagerGameSounds, EverySoundTheGameNamesIsLoaded) {
     for (const auto* names : {&gameEffectNames(), &gameMusicNames()})
         for (const std::string& name : *names) EXPECT_TRUE(sm.hasSound(name)) << name;
     EXPECT_EQ(sm.soundCount(), gameEffectNames().size() + gameMusicNames().size());
+
+    // Through the engine's player: the menu track starts at half volume, the slider sets it raw.
+    SoundManager::playBgm("bgmMain");
+    ASSERT_TRUE(sm.m_bgmSource()->isPlaying());
+    EXPECT_FLOAT_EQ(sm.m_bgmSource()->volume(), 0.5f);
+    SoundManager::setBgmVoulme(0.8f);
+    EXPECT_FLOAT_EQ(sm.m_bgmSource()->volume(), 0.8f);
+    SoundManager::playBgm("nope");
+    EXPECT_FALSE(sm.m_bgmSource()->isPlaying());
 }
 
 } // namespace

@@ -22,6 +22,9 @@ class Behaviour;
 // The first step (up to the first co_await) runs inside startRoutine; each later step runs once per
 // tick in the routine phase. A routine ends when it returns, when it is stopped by its handle, or when
 // its owner is disabled, deactivated or destroyed; it never resumes after that.
+//
+// Write routines as member functions or as lambdas without captures that take their arguments by
+// value: a lambda's captures live in the lambda object, which is gone after the first step.
 class Routine {
 public:
     struct promise_type {

@@ -70,8 +70,11 @@ TEST(LevelTable, ValuesKeepFloatPrecisionOfTheirCell) {
     ASSERT_FALSE(widened.loadError());
     EXPECT_EQ(widened.WEPON_UPGRADE_COIN_ADD, 1.2999999523162842);
     // Quotes and any line-break form are accepted.
-    std::string crlf = withLine("POWER_START", "\"POWER_START\",\"12\"");
-    for (size_t p = crlf.find('\n'); p != std::string::npos; p = crlf.find('\n', p + 2)) crlf.insert(p, "\r");
+    std::string crlf;
+    for (char c : withLine("POWER_START", "\"POWER_START\",\"12\"")) {
+        if (c == '\n') crlf.push_back('\r');
+        crlf.push_back(c);
+    }
     LevelManager quoted(crlf);
     ASSERT_FALSE(quoted.loadError()) << quoted.loadError()->message;
     EXPECT_EQ(quoted.POWER_START, 12);

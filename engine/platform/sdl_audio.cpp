@@ -24,7 +24,10 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     uint32_t loadClip(const std::filesystem::path& file, std::string& error) override {
-        Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+        // Our own stream, closed here: the mixer does not free it when the file is not a sound.
+        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!c) {
             error = Mix_GetError();
             return 0;
@@ -62,6 +65,11 @@ bool g_started = false;
 } // namespace
 
 std::string startSdlAudio(bool headless) {
+    static bool atExit = [] {
+        std::atexit([] { SDL_TLSCleanup(); }); // SDL's per-thread error text
+        return true;
+    }();
+    (void)atExit;
     if (headless || g_started) return {};
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::string why = std::string("no sound: ") + SDL_GetError();

@@ -77,6 +77,53 @@ bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
     return true;
 }
 
+std::string readFile(const std::filesystem::path& file) {
+    std::string out;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return out;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+SDL_Surface* loadSvgText(const std::string& text) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    return s;
+}
+
+// The same picture with its outer size multiplied: the root element gets width and height scaled and a
+// viewBox of the natural size (when it has none), so the drawing fills the bigger canvas. Empty when the
+// root element cannot be found. (The library's own sized loader leaks a little on every call.)
+std::string scaleSvgText(const std::string& text, float scale, int w, int h) {
+    size_t start = text.find("<svg");
+    if (start == std::string::npos) return {};
+    size_t end = text.find('>', start);
+    if (end == std::string::npos) return {};
+    std::string tag = text.substr(start, end - start);
+    auto dropAttribute = [&tag](const char* name) {
+        std::string key = std::string(" ") + name + "=";
+        size_t at = tag.find(key);
+        if (at == std::string::npos) return;
+        size_t q = at + key.size();
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) return;
+        size_t close = tag.find(tag[q], q + 1);
+        if (close == std::string::npos) return;
+        tag.erase(at, close + 1 - at);
+    };
+    dropAttribute("width");
+    dropAttribute("height");
+    std::string extra = " width=\"" + std::to_string(std::max(1, int(float(w) * scale + 0.5f))) +
+                        "\" height=\"" + std::to_string(std::max(1, int(float(h) * scale + 0.5f))) + "\"";
+    if (tag.find("viewBox=") == std::string::npos)
+        extra += " viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\"";
+    return text.substr(0, start) + tag + extra + text.substr(end);
+}
+
 class SdlImageDecoder final : public ImageDecoder {
 public:
     bool decode(const std::filesystem::path& file, float scale, Bitmap& out, int& naturalWidth,
@@ -84,20 +131,23 @@ public:
         const bool svg = file.extension() == ".svg";
         SDL_Surface* surface = nullptr;
         if (svg) {
-            SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-            if (rw) surface = IMG_LoadSVG_RW(rw);
-            if (rw) SDL_RWclose(rw);
+            std::string text = readFile(file);
+            if (text.find("<svg") == std::string::npos) {
+                error = "not an SVG picture"; // (the library leaks on such input)
+                return false;
+            }
+            surface = loadSvgText(text);
             if (surface) {
                 naturalWidth = surface->w;
                 naturalHeight = surface->h;
                 if (scale != 1.0f) {
-                    int w = std::max(1, int(float(surface->w) * scale + 0.5f));
-                    int h = std::max(1, int(float(surface->h) * scale + 0.5f));
-                    SDL_FreeSurface(surface);
-                    surface = nullptr;
-                    rw = SDL_RWFromFile(file.c_str(), "rb");
-                    if (rw) surface = IMG_LoadSizedSVG_RW(rw, w, h);
-                    if (rw) SDL_RWclose(rw);
+                    std::string scaled = scaleSvgText(text, scale, surface->w, surface->h);
+                    if (!scaled.empty()) {
+                        if (SDL_Surface* big = loadSvgText(scaled)) {
+                            SDL_FreeSurface(surface);
+                            surface = big;
+                        }
+                    }
                 }
             }
         } else {
@@ -230,6 +280,16 @@ std::string findCjkFontFile(bool bold) {
 }
 
 std::string installSdlMedia() {
+    static bool atExit = [] {
+        // Frees SDL's per-thread error text and the font library when the process ends.
+        std::atexit([] {
+            TTF_Quit();
+            SDL_Quit();
+            SDL_TLSCleanup();
+        });
+        return true;
+    }();
+    (void)atExit;
     static SdlImageDecoder decoder;
     setImageDecoder(&decoder);
     static SdlFontRasterizer* rasterizer = nullptr;

@@ -17,11 +17,6 @@ Loaded& loaded() {
     return l;
 }
 
-AddressOpener& opener() {
-    static AddressOpener o;
-    return o;
-}
-
 const nlohmann::json& values() {
     Loaded& l = loaded();
     if (l.read) return l.values;
@@ -34,10 +29,6 @@ const nlohmann::json& values() {
         l.values = nlohmann::json::object();
     }
     return l.values;
-}
-
-bool startsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
 }
 
 } // namespace
@@ -54,21 +45,4 @@ std::optional<std::string> Settings::getText(std::string_view key) {
 
 void Settings::reload() {
     loaded() = Loaded{};
-}
-
-void setAddressOpener(AddressOpener o) {
-    opener() = std::move(o);
-}
-
-bool openAddress(std::string_view address) {
-    if (!startsWith(address, "https://") && !startsWith(address, "http://") &&
-        !startsWith(address, "mailto:")) {
-        engine::logError("refused to open the address \"" + std::string(address) + "\"");
-        return false;
-    }
-    if (!opener()) {
-        engine::logError("no address opener to open \"" + std::string(address) + "\"");
-        return false;
-    }
-    return opener()(address);
 }

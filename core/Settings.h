@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +16,3 @@ public:
     // The key of the store listing page the review prompt opens.
     static constexpr std::string_view KEY_STORE_URL = "storeListingUrl";
 };
-
-// Opens an address in the system browser or mail program. The engine's opener is plugged in here when it
-// is available; until then the call is refused with one log line.
-using AddressOpener = std::function<bool(std::string_view address)>;
-void setAddressOpener(AddressOpener opener);
-// Only http, https and mailto addresses are passed on; false when refused or when nothing opened it.
-bool openAddress(std::string_view address);

@@ -6,6 +6,7 @@
 #include "core/sceneGame.h"
 #include "core/sceneMenu.h"
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/OpenUrl.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
 
@@ -77,6 +78,6 @@ void sceneManager::gotoMenu() {
 void sceneManager::showReviewPopup() {
     showPopupMsg(GameDef::PopupMsgType_YesNo, I18NManager::Get("REVIEW"), [] {
         engine::prefs().setInt(KEY_REVIEW_FLAG, 1);
-        if (auto url = Settings::getText(Settings::KEY_STORE_URL)) openAddress(*url);
+        if (auto url = Settings::getText(Settings::KEY_STORE_URL)) engine::openUrl(*url);
     });
 }

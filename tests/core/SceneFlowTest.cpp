@@ -2,9 +2,11 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "core/LoadingComponent.h"
 #include "core/LoadingManager.h"
 #include "core/Settings.h"
 #include "engine/core/Assets.h"
+#include "engine/core/OpenUrl.h"
 #include "engine/ui/Widgets.h"
 
 namespace {
@@ -111,17 +113,14 @@ protected:
         ASSERT_NE(mainScene(), nullptr);
         mgr = sceneManager::instance();
         ASSERT_NE(mgr, nullptr);
-        setAddressOpener([this](std::string_view a) {
-            opened.emplace_back(a);
-            return true;
-        });
+        engine::clearRecordedUrls();
     }
-    void TearDown() override { setAddressOpener({}); }
     bool reviewShown() const {
         return mgr->popupMsg.get()->activeSelf() && mgr->m_type == GameDef::PopupMsgType_YesNo;
     }
     sceneManager* mgr = nullptr;
-    std::vector<std::string> opened;
+    // Headless, the engine records the addresses it was asked to open.
+    const std::vector<std::string>& opened() const { return engine::recordedUrls(); }
 };
 
 TEST_F(MenuFlowTest, PanelsSwitchBetweenMenuAndBattle) {
@@ -150,7 +149,7 @@ TEST_F(MenuFlowTest, ReviewPromptOnThe101stAnd201stReturn) {
         EXPECT_EQ(store.getInt(sceneManager::KEY_REVIEW_CNT), c.countBefore + 1);
         if (reviewShown()) mgr->onClickPopupMsgNo();
     }
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(opened().empty());
     EXPECT_EQ(store.getInt(sceneManager::KEY_REVIEW_FLAG), 0) << "No does not count as accepted";
 }
 
@@ -161,8 +160,8 @@ TEST_F(MenuFlowTest, AcceptedReviewOpensTheStorePageAndStopsCounting) {
     ASSERT_TRUE(reviewShown());
     mgr->popupMsgButtonYes.get()->getComponent<engine::Button>()->click();
     EXPECT_EQ(store.getInt(sceneManager::KEY_REVIEW_FLAG), 1);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], Settings::getText(Settings::KEY_STORE_URL).value_or("?"));
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0], Settings::getText(Settings::KEY_STORE_URL).value_or("?"));
     EXPECT_FALSE(mgr->popupMsg.get()->activeSelf());
 
     store.setInt(sceneManager::KEY_REVIEW_CNT, 200);
@@ -171,19 +170,45 @@ TEST_F(MenuFlowTest, AcceptedReviewOpensTheStorePageAndStopsCounting) {
     EXPECT_EQ(store.getInt(sceneManager::KEY_REVIEW_CNT), 200) << "no longer advanced once accepted";
 }
 
-TEST_F(FrameTest, OnlyWebAndMailAddressesAreOpened) {
-    std::vector<std::string> opened;
-    setAddressOpener([&](std::string_view a) {
-        opened.emplace_back(a);
-        return true;
-    });
-    EXPECT_TRUE(openAddress("https://example.org/x"));
-    EXPECT_TRUE(openAddress("mailto:help@example.org"));
-    EXPECT_FALSE(openAddress("file:///etc/passwd"));
-    EXPECT_FALSE(openAddress("-x https://example.org"));
-    EXPECT_EQ(opened.size(), 2u);
-    setAddressOpener({});
-    EXPECT_FALSE(openAddress("https://example.org/x")) << "no opener: refused, not reported as opened";
+TEST_F(MenuFlowTest, BattleSwitchRidesOnTheFadesDarkPoint) {
+    FadeManager* fade = FadeManager::instance();
+    ASSERT_NE(fade, nullptr);
+    engine::Node* game = mgr->panelGame.get();
+    bool darkAtSwitch = false;
+    fade->setFadeIn(
+        FadeManager::timeFade,
+        [&] {
+            darkAtSwitch = fade->img.get()->alpha() > 0.9f;
+            mgr->gotoGame();
+        },
+        nullptr);
+    tick(20);
+    EXPECT_FALSE(game->activeSelf()) << "still darkening";
+    tick(15);
+    EXPECT_TRUE(game->activeSelf());
+    EXPECT_TRUE(darkAtSwitch);
+    EXPECT_FALSE(mgr->panelMenu.get()->activeSelf());
+}
+
+TEST_F(FrameTest, SettingsGiveTheStorePageAndReportMissingKeys) {
+    const auto url = Settings::getText(Settings::KEY_STORE_URL);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->rfind("https://", 0), 0u);
+    EXPECT_FALSE(Settings::getText("noSuchSetting").has_value());
+    EXPECT_TRUE(log.contains("noSuchSetting"));
+}
+
+TEST_F(FrameTest, SpinnerTurnsWhileEnabledAndResetsWhenDisabled) {
+    engine::Node* n = engine::Node::create("Spinner");
+    auto* spinner = n->addComponent<LoadingComponent>();
+    tick(30); // half a turn
+    EXPECT_NEAR(n->localEulerAngles().z, -179.5f, 4.0f);
+    EXPECT_TRUE(spinner->loadingSequence.isActive());
+    tick(45); // it starts over after each full second
+    EXPECT_NEAR(n->localEulerAngles().z, -89.75f, 4.0f);
+    n->setActive(false);
+    EXPECT_FALSE(spinner->loadingSequence.isActive());
+    EXPECT_EQ(n->localEulerAngles().z, 0.0f);
 }
 
 } // namespace

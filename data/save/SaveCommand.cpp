@@ -94,10 +94,15 @@ int importSave(engine::KeyValueStore& store, const std::filesystem::path& file) 
 } // namespace
 
 std::optional<int> runSaveCommand(std::span<const std::string_view> args) {
-    if (args.empty() || args[0] != "save") return std::nullopt;
+    // "save" is the first word that is not --data-dir or its folder, so the folder may come first too.
+    std::size_t first = 0;
+    while (first < args.size() && args[first].starts_with("--data-dir"))
+        first += args[first] == "--data-dir" ? 2 : 1;
+    if (first >= args.size() || args[first] != "save") return std::nullopt;
     std::vector<std::string_view> positional;
     std::filesystem::path dataDir;
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i == first) continue;
         if (args[i] == "--data-dir") {
             if (i + 1 >= args.size()) return usage("--data-dir needs a folder");
             dataDir = std::filesystem::path(std::string(args[++i]));

@@ -54,6 +54,7 @@ protected:
 
 TEST_F(SaveCommand, OnlySaveArgumentsAreACommand) {
     EXPECT_EQ(run({"--headless"}), std::nullopt);
+    EXPECT_EQ(run({"--data-dir", "save"}), std::nullopt); // a folder named save
     EXPECT_EQ(run({}), std::nullopt);
     EXPECT_EQ(run({"save"}), 2);
     EXPECT_EQ(run({"save", "copy", "x"}), 2);
@@ -68,6 +69,8 @@ TEST_F(SaveCommand, ExportWritesTheStoredText) {
     storeText(text);
     EXPECT_EQ(run({"save", "export", file("out.txt").string(), "--data-dir", dataDir()}), 0);
     EXPECT_EQ(readFile(file("out.txt")), text);
+    EXPECT_EQ(run({"--data-dir", dataDir(), "save", "export", file("out2.txt").string()}), 0);
+    EXPECT_EQ(readFile(file("out2.txt")), text);
 }
 
 TEST_F(SaveCommand, ImportRefusesWhatDoesNotDecodeAndTouchesNothing) {

@@ -39,7 +39,9 @@ void Behaviour::refreshActive() {
 }
 
 RoutineHandle Behaviour::startRoutine(Routine routine) {
-    if (!m_activeAndEnabled || isPendingDestroy()) {
+    // Checked on the flags themselves so awake() (which runs before onEnable) may start routines too.
+    const bool active = m_enabled && !m_destroyHooksRun && (!m_node || m_node->activeInHierarchy());
+    if (!active || isPendingDestroy()) {
         logError("a routine cannot start on an inactive or destroyed behaviour");
         return {};
     }

@@ -135,6 +135,16 @@ TEST_F(RoutineTest, RoutineThatStopsItselfOrItsOwner) {
     EXPECT_EQ(engine::world().routineCount(), 0u);
 }
 
+TEST_F(RoutineTest, AwakeMayStartARoutine) {
+    struct EarlyStarter : Stepper {
+        void awake() override { startRoutine(count(3)); }
+    };
+    auto* s = Node::create("n")->addComponent<EarlyStarter>();
+    EXPECT_EQ(s->steps, 1);
+    engine::world().tick();
+    EXPECT_EQ(s->steps, 2);
+}
+
 TEST_F(RoutineTest, StandaloneOwnerRunsAndStopsOnDestruction) {
     int steps = 0;
     auto loop = [](int& k) -> engine::Routine {

@@ -8,8 +8,8 @@ namespace engine {
 class Node;
 
 // Base of every behaviour. On a node it gets its hooks from the frame loop (see World.h for the frame
-// order); standalone (constructed on its own, e.g. on a test's stack) node() is null, no hook is called
-// by the engine and routines still run.
+// order); standalone (constructed on its own, e.g. on a test's stack) node() is null, the engine calls
+// no hook except onEnable()/onDisable() from setEnabled(), and routines still run.
 //
 // Hooks on a node: awake() once, the first time the node is active in the hierarchy; onEnable() each
 // time the behaviour becomes enabled and active; start() once, before its first tick; tick() and

@@ -1,18 +1,10 @@
 #include "core/Scenes.h"
 
-#include <vector>
-
-#include "core/GameLayoutTypes.h"
-#include "core/Layout.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace scenes {
-
-struct SceneLoad::State {
-    std::unique_ptr<layout::Plan> plan;
-};
 
 namespace {
 
@@ -21,16 +13,17 @@ std::string g_currentName;
 std::vector<std::weak_ptr<SceneLoad>> g_pending;
 engine::World* g_hookedWorld = nullptr;
 
-std::string layoutPath(std::string_view name) {
-    registerGameLayoutTypes();
-    return "layouts/" + std::string(name);
-}
-
 void switchTo(engine::Node* root, std::string_view name) {
     if (engine::Node* old = g_current.get(); old && old != root) engine::destroy(old);
     g_current = root;
     g_currentName = std::string(name);
     root->setActive(true);
+}
+
+engine::Node* makeRoot(std::string_view name) {
+    engine::Node* root = engine::Node::create(std::string(name));
+    root->setActive(false);
+    return root;
 }
 
 // Advances every pending load once per tick, after the routines (so a routine that started a load sees
@@ -54,64 +47,66 @@ void ensureHook() {
 
 float SceneLoad::progress() const {
     if (m_done) return 1.0f;
-    const float p = 0.9f * static_cast<float>(m_built) / static_cast<float>(m_total);
-    return p > 0.9f ? 0.9f : p;
+    if (m_steps.empty()) return 0.0f;
+    return 0.9f * static_cast<float>(m_built) / static_cast<float>(m_steps.size());
+}
+
+void SceneLoad::fail(std::string error) {
+    m_error = std::move(error);
+    engine::logError("scene \"" + m_name + "\" failed to load: " + m_error);
+    if (engine::Node* root = m_root.get()) engine::destroy(root);
+    m_done = true;
 }
 
 void SceneLoad::step() {
     if (m_done) return;
-    layout::Plan* plan = m_state->plan.get();
-    if (!plan) {
-        // First step: read and check the layout, make the (inactive) root.
-        m_state->plan = layout::Plan::loadAsset(layoutPath(m_name));
-        plan = m_state->plan.get();
-        if (plan->ok() && plan->buildRoot()) {
-            m_total = plan->partCount() + 2; // the layout, its parts, the bindings
-            m_built = 1;
-        }
-    } else if (m_built < m_total) {
-        const size_t part = m_built - 1;
-        const bool ok = part < plan->partCount() ? plan->buildPart(part) : plan->bind();
-        if (ok) ++m_built;
-    } else {
-        // Everything is built: waiting for activation, which comes one step after it is allowed, so the
-        // full bar is on screen for a frame.
-        if (!allowSceneActivation) return;
-        if (!m_activating) {
-            m_activating = true;
-            return;
-        }
-        switchTo(plan->root(), m_name);
-        m_done = true;
+    if (!m_started) {
+        m_started = true;
+        m_steps = sceneSteps(m_name);
+        if (m_steps.empty()) return fail("no such scene");
+        m_root = makeRoot(m_name);
         return;
     }
-    if (!plan->ok()) {
-        m_error = plan->error();
-        engine::logError("scene \"" + m_name + "\" failed to load: " + m_error);
-        if (plan->root()) engine::destroy(plan->root());
-        m_done = true;
+    engine::Node* root = m_root.get();
+    if (!root) return fail("its root was destroyed while loading");
+    if (m_built < m_steps.size()) {
+        if (std::string e = m_steps[m_built](root); !e.empty()) return fail(e);
+        ++m_built;
+        return;
     }
+    // Everything is built: waiting for activation, which comes one step after it is allowed, so the full
+    // bar is on screen for a frame.
+    if (!allowSceneActivation) return;
+    if (!m_activating) {
+        m_activating = true;
+        return;
+    }
+    switchTo(root, m_name);
+    m_done = true;
 }
 
 engine::Node* loadScene(std::string_view name) {
-    auto plan = layout::Plan::loadAsset(layoutPath(name));
-    bool ok = plan->buildRoot() != nullptr;
-    for (size_t i = 0; ok && i < plan->partCount(); ++i) ok = plan->buildPart(i);
-    ok = ok && plan->bind();
-    if (!ok) {
-        engine::logError("scene \"" + std::string(name) + "\" failed to load: " + plan->error());
-        if (plan->root()) engine::destroy(plan->root());
+    std::vector<BuildStep> steps = sceneSteps(name);
+    if (steps.empty()) {
+        engine::logError("scene \"" + std::string(name) + "\" failed to load: no such scene");
         return nullptr;
     }
-    switchTo(plan->root(), name);
-    return plan->root();
+    engine::Node* root = makeRoot(name);
+    for (const BuildStep& s : steps) {
+        if (std::string e = s(root); !e.empty()) {
+            engine::logError("scene \"" + std::string(name) + "\" failed to load: " + e);
+            engine::destroy(root);
+            return nullptr;
+        }
+    }
+    switchTo(root, name);
+    return root;
 }
 
 std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name) {
     ensureHook();
     auto load = std::make_shared<SceneLoad>();
     load->m_name = std::string(name);
-    load->m_state = std::make_shared<SceneLoad::State>();
     g_pending.push_back(load);
     return load;
 }

@@ -13,10 +13,10 @@ protected:
         ASSERT_NE(mainScene(), nullptr) << (log.lines().empty() ? "" : log.lines().front());
         mgr = sceneManager::instance();
         menu = sceneMenu::instance();
-        back = node("sceneGame/Canvas/DarkBack");
+        back = node("sceneGame/CanvasPopups/DarkBack");
         ASSERT_TRUE(mgr && menu && back);
-        a = engine::Node::create("PopupA", node("sceneGame/Canvas"));
-        b = engine::Node::create("PopupB", node("sceneGame/Canvas"));
+        a = engine::Node::create("PopupA", node("sceneGame/CanvasPopups"));
+        b = engine::Node::create("PopupB", node("sceneGame/CanvasPopups"));
         a->setActive(false);
         b->setActive(false);
     }

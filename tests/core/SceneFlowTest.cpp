@@ -40,8 +40,8 @@ TEST_F(FrameTest, LoadingSceneFillsTheBarAndOpensTheMainSceneOnTheMenu) {
     EXPECT_EQ(texts.back(), "90%") << "the load reports at most 0.9 before activation";
 
     tick();
-    engine::Node* menu = engine::findNode("sceneGame/Canvas/PanelMenu");
-    engine::Node* game = engine::findNode("sceneGame/Canvas/PanelGame");
+    engine::Node* menu = engine::findNode("sceneGame/CanvasPanels/PanelMenu");
+    engine::Node* game = engine::findNode("sceneGame/CanvasPanels/PanelGame");
     ASSERT_TRUE(menu && game);
     EXPECT_TRUE(menu->activeSelf());
     EXPECT_FALSE(game->activeSelf());

@@ -1,0 +1,122 @@
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "balance/LevelManager.h"
+#include "core/BasicScene.h"
+#include "core/FadeManager.h"
+#include "core/GameManager.h"
+#include "core/LoadingComponent.h"
+#include "core/LoadingManager.h"
+#include "core/Scenes.h"
+#include "core/UnitManager.h"
+#include "core/sceneGame.h"
+#include "core/sceneManager.h"
+#include "core/sceneMenu.h"
+#include "data/DataManager.h"
+#include "engine/layout/Layout.h"
+#include "engine/layout/LayoutFields.h"
+#include "engine/ui/Widgets.h"
+#include "i18n/I18NManager.h"
+
+// What the two scenes are made of. Managers and controllers are created in code; screens come from the
+// layouts under assets/layouts/, bound to the controllers' fields by name.
+namespace {
+
+// The game's behaviours that layouts may place.
+void registerLayoutComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::LayoutComponentBuilder<LoadingComponent>("LoadingComponent");
+}
+
+std::string loadPart(std::string_view path, engine::Node* parent, const engine::LayoutBinder& binder) {
+    registerLayoutComponents();
+    std::string error;
+    return engine::loadLayout(path, parent, &binder, &error) ? std::string() : error;
+}
+
+template <class T> T* controller(engine::Node* root) {
+    engine::Node* holder = root->find("Controllers");
+    return holder ? holder->getComponent<T>() : nullptr;
+}
+
+std::vector<scenes::BuildStep> loadingSteps() {
+    return {[](engine::Node* root) {
+        auto* loading = root->addComponent<LoadingManager>();
+        engine::LayoutBinder binder;
+        binder.bind("progressBar", loading->progressBar);
+        binder.bind("text", loading->text);
+        binder.bind("textWarn1", loading->textWarn1);
+        binder.bind("textWarn2", loading->textWarn2);
+        return loadPart("layouts/loading", root, binder);
+    }};
+}
+
+std::vector<scenes::BuildStep> mainSteps() {
+    return {
+        // The process-wide managers first (each does its own creation work when the scene is switched on),
+        // then the scene controllers.
+        [](engine::Node* root) {
+            engine::Node* managers = engine::Node::create("Managers", root);
+            managers->addComponent<GameManager>();
+            managers->addComponent<DataManager>();
+            managers->addComponent<LevelManager>();
+            managers->addComponent<I18NManager>();
+            managers->addComponent<SoundManager>();
+            managers->addComponent<UnitManager>();
+            managers->addComponent<BasicScene>();
+            managers->addComponent<FadeManager>();
+            engine::Node* controllers = engine::Node::create("Controllers", root);
+            controllers->addComponent<sceneMenu>();
+            controllers->addComponent<sceneGame>();
+            controllers->addComponent<sceneManager>();
+            return std::string();
+        },
+        [](engine::Node* root) {
+            auto* mgr = controller<sceneManager>(root);
+            auto* game = controller<sceneGame>(root);
+            engine::LayoutBinder binder;
+            binder.bind("panelMenu", mgr->panelMenu);
+            binder.bind("panelGame", mgr->panelGame);
+            binder.bind("objDevilCharacter", game->objDevilCharacter);
+            binder.bind("objDevilEffect", game->objDevilEffect);
+            return loadPart("layouts/main/panels", root, binder);
+        },
+        [](engine::Node* root) {
+            auto* mgr = controller<sceneManager>(root);
+            auto* fade = root->find("Managers")->getComponent<FadeManager>();
+            engine::LayoutBinder binder;
+            binder.bind("panelDarkBack", fade->panelDarkBack);
+            binder.bind("popupMsg", mgr->popupMsg);
+            binder.bind("popupMsgButtonOk", mgr->popupMsgButtonOk);
+            binder.bind("popupMsgButtonYes", mgr->popupMsgButtonYes);
+            binder.bind("popupMsgButtonNo", mgr->popupMsgButtonNo);
+            binder.bind("textMsg", mgr->textMsg);
+            binder.bind("popupNotice", mgr->popupNotice);
+            binder.bind("textNotice", mgr->textNotice);
+            engine::Handle<sceneManager> h(mgr);
+            binder.handler("onClickPopupMsgYes", std::function<void()>([h] {
+                               if (sceneManager* m = h.get()) m->onClickPopupMsgYes();
+                           }));
+            binder.handler("onClickPopupMsgNo", std::function<void()>([h] {
+                               if (sceneManager* m = h.get()) m->onClickPopupMsgNo();
+                           }));
+            return loadPart("layouts/main/popups", root, binder);
+        },
+        [](engine::Node* root) {
+            auto* fade = root->find("Managers")->getComponent<FadeManager>();
+            engine::LayoutBinder binder;
+            binder.bind("imgObj", fade->imgObj);
+            return loadPart("layouts/main/fade", root, binder);
+        },
+    };
+}
+
+} // namespace
+
+std::vector<scenes::BuildStep> scenes::sceneSteps(std::string_view name) {
+    if (name == "sceneLoading") return loadingSteps();
+    if (name == LoadingManager::MAIN_SCENE) return mainSteps();
+    return {};
+}

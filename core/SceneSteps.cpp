@@ -14,7 +14,6 @@
 #include "core/sceneMenu.h"
 #include "data/DataManager.h"
 #include "engine/layout/Layout.h"
-#include "engine/layout/LayoutFields.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
 
@@ -22,16 +21,7 @@
 // layouts under assets/layouts/, bound to the controllers' fields by name.
 namespace {
 
-// The game's behaviours that layouts may place.
-void registerLayoutComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::LayoutComponentBuilder<LoadingComponent>("LoadingComponent");
-}
-
 std::string loadPart(std::string_view path, engine::Node* parent, const engine::LayoutBinder& binder) {
-    registerLayoutComponents();
     std::string error;
     return engine::loadLayout(path, parent, &binder, &error) ? std::string() : error;
 }
@@ -49,7 +39,12 @@ std::vector<scenes::BuildStep> loadingSteps() {
         binder.bind("text", loading->text);
         binder.bind("textWarn1", loading->textWarn1);
         binder.bind("textWarn2", loading->textWarn2);
-        return loadPart("layouts/loading", root, binder);
+        engine::Handle<engine::Node> spinner;
+        binder.bind("spinner", spinner);
+        std::string error = loadPart("layouts/loading", root, binder);
+        // The spinner starts turning when the scene is switched on.
+        if (error.empty()) spinner->addComponent<LoadingComponent>();
+        return error;
     }};
 }
 

@@ -19,6 +19,11 @@ TEST_F(FrameTest, LoadingSceneFillsTheBarAndOpensTheMainSceneOnTheMenu) {
     engine::Image* bar = loading->progressBar.get();
     engine::Text* percent = loading->text.get();
     ASSERT_TRUE(bar && percent);
+    engine::Node* spinner = engine::findNode("sceneLoading/Canvas/Spinner");
+    ASSERT_NE(spinner, nullptr);
+    auto* spin = spinner->getComponent<LoadingComponent>();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->loadingSequence.isActive());
 
     std::vector<float> fills;
     std::vector<std::string> texts;

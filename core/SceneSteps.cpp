@@ -79,10 +79,16 @@ std::vector<scenes::BuildStep> mainSteps() {
             return loadPart("layouts/main/panels", root, binder);
         },
         [](engine::Node* root) {
-            auto* mgr = controller<sceneManager>(root);
+            // The backdrop dims everything below it; the menu's and the battle's popups go on canvases
+            // between it (sorting order 10) and the shared message box (20).
             auto* fade = root->find("Managers")->getComponent<FadeManager>();
             engine::LayoutBinder binder;
             binder.bind("panelDarkBack", fade->panelDarkBack);
+            return loadPart("layouts/main/backdrop", root, binder);
+        },
+        [](engine::Node* root) {
+            auto* mgr = controller<sceneManager>(root);
+            engine::LayoutBinder binder;
             binder.bind("popupMsg", mgr->popupMsg);
             binder.bind("popupMsgButtonOk", mgr->popupMsgButtonOk);
             binder.bind("popupMsgButtonYes", mgr->popupMsgButtonYes);

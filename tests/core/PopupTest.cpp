@@ -13,7 +13,7 @@ protected:
         ASSERT_NE(mainScene(), nullptr) << (log.lines().empty() ? "" : log.lines().front());
         mgr = sceneManager::instance();
         menu = sceneMenu::instance();
-        back = node("sceneGame/CanvasPopups/DarkBack");
+        back = node("sceneGame/CanvasBackdrop/DarkBack");
         ASSERT_TRUE(mgr && menu && back);
         a = engine::Node::create("PopupA", node("sceneGame/CanvasPopups"));
         b = engine::Node::create("PopupB", node("sceneGame/CanvasPopups"));

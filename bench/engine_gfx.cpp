@@ -77,12 +77,15 @@ void BM_SoftwareFrame2000Sprites200Labels(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareFrame2000Sprites200Labels)->Unit(benchmark::kMillisecond);
 
+// range(0) is the side of the square the colliders move in: 12 is the battlefield packed solid (about
+// 4,500 touching pairs), 24 a looser crowd.
 void BM_Contacts2000MovingColliders(benchmark::State& state) {
+    const float half = float(state.range(0)) / 2;
     Random::seed(2);
     std::vector<Node*> nodes;
     for (int i = 0; i < 2000; ++i) {
         Node* n = Node::create("c");
-        n->setLocalPosition(Random::range(-6, 6), Random::range(-6, 6));
+        n->setLocalPosition(Random::range(-half, half), Random::range(-half, half));
         if (i % 4 == 0) {
             n->addComponent<BoxCollider>()->size = {0.3f, 0.4f};
         } else {
@@ -100,17 +103,19 @@ void BM_Contacts2000MovingColliders(benchmark::State& state) {
             Vec3 p = nodes[i]->localPosition();
             p.x += velocity[i].x / 60;
             p.y += velocity[i].y / 60;
-            if (p.x < -6 || p.x > 6) velocity[i].x = -velocity[i].x;
-            if (p.y < -6 || p.y > 6) velocity[i].y = -velocity[i].y;
+            if (p.x < -half || p.x > half) velocity[i].x = -velocity[i].x;
+            if (p.y < -half || p.y > half) velocity[i].y = -velocity[i].y;
             nodes[i]->setLocalPosition(p);
         }
         contacts.step();
     }
     state.counters["contacts"] = double(contacts.contactCount());
     state.counters["narrow_tests"] = double(contacts.candidateTests());
+    state.counters["grid_visits"] = double(contacts.pairVisits());
+    state.counters["cell"] = contacts.lastCellSize();
     world().clear();
 }
-BENCHMARK(BM_Contacts2000MovingColliders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Contacts2000MovingColliders)->Arg(12)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 void BM_CachedLabelRedraw(benchmark::State& state) {
     startPlatformServices(true);

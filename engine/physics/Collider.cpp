@@ -10,6 +10,33 @@ namespace engine {
 namespace {
 const std::string kUntagged = "Untagged";
 
+// The node's world transform in the screen plane: a cheap path for the usual case (rotation about z only),
+// the full matrix otherwise.
+struct Plane {
+    float a, b, c, d, tx, ty;
+};
+Plane planeTransform(const Node* n) {
+    Plane p{1, 0, 0, 1, 0, 0};
+    for (const Node* cur = n; cur; cur = cur->parent()) {
+        const Vec3 e = cur->localEulerAngles();
+        if (e.x != 0 || e.y != 0) {
+            const Mat4 m = n->worldMatrix();
+            return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
+        }
+        const Vec3 t = cur->localPosition(), s = cur->localScale();
+        float cs = 1, sn = 0;
+        if (e.z != 0) {
+            cs = std::cos(e.z * kDegToRad);
+            sn = std::sin(e.z * kDegToRad);
+        }
+        // local = T * R * S; p = local * p.
+        const float la = cs * s.x, lb = sn * s.x, lc = -sn * s.y, ld = cs * s.y;
+        p = {la * p.a + lc * p.b, lb * p.a + ld * p.b,         la * p.c + lc * p.d,
+             lb * p.c + ld * p.d, la * p.tx + lc * p.ty + t.x, lb * p.tx + ld * p.ty + t.y};
+    }
+    return p;
+}
+
 float dot(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
 }
@@ -77,9 +104,9 @@ void Collider::onDisable() {
 }
 
 void CircleCollider::computeShape(Shape& s) const {
-    Mat4 m = node()->worldMatrix();
-    Vec3 c = m.transformPoint({offset.x, offset.y, 0});
-    float sx = std::hypot(m.m[0], m.m[1]), sy = std::hypot(m.m[4], m.m[5]);
+    const Plane m = planeTransform(node());
+    const Vec2 c{m.a * offset.x + m.c * offset.y + m.tx, m.b * offset.x + m.d * offset.y + m.ty};
+    float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     s.circle = true;
     s.center = {c.x, c.y};
     s.radius = radius * std::max(sx, sy);
@@ -90,12 +117,12 @@ void CircleCollider::computeShape(Shape& s) const {
 }
 
 void BoxCollider::computeShape(Shape& s) const {
-    Mat4 m = node()->worldMatrix();
-    Vec3 c = m.transformPoint({offset.x, offset.y, 0});
+    const Plane m = planeTransform(node());
+    const Vec2 c{m.a * offset.x + m.c * offset.y + m.tx, m.b * offset.x + m.d * offset.y + m.ty};
     s.circle = false;
     s.center = {c.x, c.y};
-    s.axisX = Vec2{m.m[0], m.m[1]} * (size.x * 0.5f);
-    s.axisY = Vec2{m.m[4], m.m[5]} * (size.y * 0.5f);
+    s.axisX = Vec2{m.a, m.b} * (size.x * 0.5f);
+    s.axisY = Vec2{m.c, m.d} * (size.y * 0.5f);
     boxBounds(s);
 }
 
@@ -146,15 +173,28 @@ void ContactWorld::step() {
     }
     const size_t n = m_colliders.size();
     m_shapes.resize(n);
-    m_minCellX.resize(n);
-    m_minCellY.resize(n);
     m_entries.clear();
     m_big.clear();
-    const float inv = 1.0f / m_cellSize;
+    // Shapes first; with no fixed cell size the grid takes twice the mean collider extent.
+    double extent = 0;
+    size_t live = 0;
     for (size_t i = 0; i < n; ++i) {
         Collider* c = m_colliders[i];
         if (!c) continue;
         c->computeShape(m_shapes[i]);
+        const Collider::Shape& s = m_shapes[i];
+        const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
+        if (std::isfinite(e) && e < 8) {
+            extent += e;
+            ++live;
+        }
+    }
+    float cell = m_cellSize;
+    if (cell <= 0) cell = live ? std::clamp(float(2 * extent / double(live)), 0.05f, 8.0f) : 1.0f;
+    m_lastCellSize = cell;
+    const float inv = 1.0f / cell;
+    for (size_t i = 0; i < n; ++i) {
+        if (!m_colliders[i]) continue;
         const Collider::Shape& s = m_shapes[i];
         if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) continue;
         int x0 = int(std::floor(s.minX * inv)), x1 = int(std::floor(s.maxX * inv));
@@ -164,17 +204,17 @@ void ContactWorld::step() {
             m_big.push_back(int(i));
             continue;
         }
-        m_minCellX[i] = x0;
-        m_minCellY[i] = y0;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) m_entries.push_back({0, x, y, int(i)});
+            for (int x = x0; x <= x1; ++x)
+                m_entries.push_back({0, x, y, int(i), x0, y0, s.minX, s.minY, s.maxX, s.maxY});
     }
     // Counting sort of the entries into hash buckets.
     size_t buckets = 64;
     while (buckets < m_entries.size() * 2) buckets <<= 1;
     m_bucketStart.assign(buckets + 1, 0);
     for (Entry& e : m_entries) {
-        uint32_t h = uint32_t(e.cellX) * 73856093u ^ uint32_t(e.cellY) * 19349663u;
+        uint32_t h = (uint32_t(e.cellX) * 0x9e3779b1u) ^ (uint32_t(e.cellY) * 0x85ebca77u);
+        h ^= h >> 15;
         e.bucket = h & uint32_t(buckets - 1);
         ++m_bucketStart[e.bucket + 1];
     }
@@ -184,24 +224,25 @@ void ContactWorld::step() {
     // m_bucketStart[b] now holds the end of bucket b.
     m_newPairs.clear();
     m_candidateTests = 0;
+    m_pairVisits = 0;
     size_t begin = 0;
     for (size_t b = 0; b < buckets; ++b) {
-        size_t end = m_bucketStart[b];
+        const size_t end = m_bucketStart[b];
+        m_pairVisits += (end - begin) * (end - begin - (end > begin ? 1 : 0)) / 2;
         for (size_t i = begin; i < end; ++i) {
             const Entry& ei = m_sorted[i];
             for (size_t j = i + 1; j < end; ++j) {
                 const Entry& ej = m_sorted[j];
                 if (ei.cellX != ej.cellX || ei.cellY != ej.cellY || ei.id == ej.id) continue;
                 // Test each pair only in the one cell where both ranges start to overlap.
-                const int ix = ei.id, jx = ej.id;
-                if (ei.cellX != std::max(m_minCellX[size_t(ix)], m_minCellX[size_t(jx)]) ||
-                    ei.cellY != std::max(m_minCellY[size_t(ix)], m_minCellY[size_t(jx)]))
+                if (ei.cellX != std::max(ei.minCellX, ej.minCellX) ||
+                    ei.cellY != std::max(ei.minCellY, ej.minCellY))
                     continue;
-                const Collider::Shape& a = m_shapes[size_t(ix)];
-                const Collider::Shape& c = m_shapes[size_t(jx)];
-                if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
+                if (ei.maxX < ej.minX || ej.maxX < ei.minX || ei.maxY < ej.minY || ej.maxY < ei.minY)
+                    continue;
                 ++m_candidateTests;
-                if (!shapesOverlap(a, c)) continue;
+                const int ix = ei.id, jx = ej.id;
+                if (!shapesOverlap(m_shapes[size_t(ix)], m_shapes[size_t(jx)])) continue;
                 uint64_t lo = uint64_t(std::min(ix, jx)), hi = uint64_t(std::max(ix, jx));
                 m_newPairs.push_back(lo << 32 | hi);
             }

@@ -72,14 +72,17 @@ class ContactWorld {
 public:
     static ContactWorld& instance();
 
-    // Grid cell size in world units (about the size of a typical collider).
-    void setCellSize(float size) { m_cellSize = size > 0 ? size : 1.0f; }
+    // Grid cell size in world units; 0 (the default) picks twice the mean collider extent each pass.
+    void setCellSize(float size) { m_cellSize = size > 0 ? size : 0.0f; }
+    float lastCellSize() const { return m_lastCellSize; }
     // One pass: recompute shapes, find overlapping pairs, raise begins for the new ones.
     void step();
 
     size_t colliderCount() const { return m_colliders.size() - m_freeIds.size(); }
     size_t contactCount() const { return m_pairs.size(); }
     uint64_t candidateTests() const { return m_candidateTests; }
+    // Entry pairs the grid looked at in the last pass (the broad phase's work).
+    uint64_t pairVisits() const { return m_pairVisits; }
     bool inContact(const Collider& a, const Collider& b) const;
 
 private:
@@ -88,16 +91,19 @@ private:
     int add(Collider* c);
     void remove(int id);
 
+    // One collider in one grid cell, with what the broad phase needs kept close together.
     struct Entry {
         uint32_t bucket;
         int cellX, cellY;
         int id;
+        int minCellX, minCellY;
+        float minX, minY, maxX, maxY;
     };
-    float m_cellSize = 1.0f;
+    float m_cellSize = 0.0f;
+    float m_lastCellSize = 1.0f;
     std::vector<Collider*> m_colliders;
     std::vector<int> m_freeIds;
     std::vector<Collider::Shape> m_shapes;
-    std::vector<int> m_minCellX, m_minCellY;
     std::vector<Entry> m_entries, m_sorted;
     std::vector<int> m_big;
     std::vector<uint32_t> m_bucketStart;
@@ -105,6 +111,7 @@ private:
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;
     uint64_t m_candidateTests = 0;
+    uint64_t m_pairVisits = 0;
 };
 
 } // namespace engine

@@ -122,26 +122,35 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
         }
         return true;
     }
-    const float du = (u1 - u0) / (x1 - x0) * float(tex->width);
-    const float dv = (t1 - t0) / (y1 - y0) * float(tex->height);
-    const float uStart = u0 * float(tex->width) + (float(px0) + 0.5f - x0) * du;
-    const bool white = isWhite(color);
     const int tw = tex->width, th = tex->height;
+    const float du = (u1 - u0) / (x1 - x0) * float(tw);
+    const float dv = (t1 - t0) / (y1 - y0) * float(th);
+    // Texel columns in 16.16 fixed point; the end columns are clamped once, not per pixel.
+    const float uStart = u0 * float(tw) + (float(px0) + 0.5f - x0) * du;
+    const int64_t fu0 = int64_t(uStart * 65536.0f), fdu = int64_t(du * 65536.0f);
+    const int64_t maxU = int64_t(tw - 1) << 16;
+    const bool plain = isWhite(color) && blendMode == BlendMode::Alpha;
     for (int y = py0; y < py1; ++y) {
         int ty = int(t0 * float(th) + (float(y) + 0.5f - y0) * dv);
         ty = std::clamp(ty, 0, th - 1);
-        const Rgba8* texRow = &tex->at(0, ty);
-        Rgba8* row = &m_target.at(0, y);
-        float u = uStart;
-        for (int x = px0; x < px1; ++x, u += du) {
-            int tx = std::clamp(int(u), 0, tw - 1);
-            Rgba8 t = texRow[tx];
-            if (t.a == 0) continue;
-            if (white) {
-                blend(row[x], Source{t.r, t.g, t.b, t.a}, blendMode);
-            } else {
-                blend(row[x], modulate(t, color), blendMode);
+        const Rgba8* __restrict texRow = &tex->at(0, ty);
+        Rgba8* __restrict row = &m_target.at(0, y);
+        int64_t fu = fu0;
+        if (plain) {
+            // The common case: an untinted sprite, opaque texels copied, edges blended.
+            for (int x = px0; x < px1; ++x, fu += fdu) {
+                const Rgba8 t = texRow[std::clamp<int64_t>(fu, 0, maxU) >> 16];
+                if (t.a == 255) {
+                    row[x] = t;
+                } else if (t.a != 0) {
+                    blend(row[x], Source{t.r, t.g, t.b, t.a}, BlendMode::Alpha);
+                }
             }
+            continue;
+        }
+        for (int x = px0; x < px1; ++x, fu += fdu) {
+            const Rgba8 t = texRow[std::clamp<int64_t>(fu, 0, maxU) >> 16];
+            if (t.a != 0) blend(row[x], modulate(t, color), blendMode);
         }
     }
     return true;
@@ -149,22 +158,49 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
 
 void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, const Vertex& a, const Vertex& b,
                                     const Vertex& c) {
-    float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (area == 0 || !std::isfinite(area)) return;
-    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    int px0 = std::max(0, int(std::floor(minX))), px1 = std::min(m_target.width - 1, int(std::ceil(maxX)));
-    int py0 = std::max(0, int(std::floor(minY))), py1 = std::min(m_target.height - 1, int(std::ceil(maxY)));
+    const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    const int py0 = std::max(0, int(std::floor(minY))),
+              py1 = std::min(m_target.height - 1, int(std::ceil(maxY)));
+    const int bx0 = std::max(0, int(std::floor(minX))),
+              bx1 = std::min(m_target.width - 1, int(std::ceil(maxX)));
     const float inv = 1.0f / area;
+    // Barycentric weights are linear in x and y: w = ex * x + ey * y + e0.
+    struct Edge {
+        float ex, ey, e0;
+    };
+    auto edge = [inv](const Vertex& p, const Vertex& q) {
+        // Weight of the vertex opposite the edge p -> q.
+        return Edge{(p.y - q.y) * inv, (q.x - p.x) * inv, (p.x * q.y - p.y * q.x) * inv};
+    };
+    const Edge e0 = edge(b, c), e1 = edge(c, a), e2 = edge(a, b);
     const bool sameColor = a.color == b.color && b.color == c.color;
+    const int tw = tex ? tex->width : 1, th = tex ? tex->height : 1;
     for (int y = py0; y <= py1; ++y) {
-        float cy = float(y) + 0.5f;
-        for (int x = px0; x <= px1; ++x) {
-            float cx = float(x) + 0.5f;
-            float w0 = ((b.x - cx) * (c.y - cy) - (b.y - cy) * (c.x - cx)) * inv;
-            float w1 = ((c.x - cx) * (a.y - cy) - (c.y - cy) * (a.x - cx)) * inv;
-            float w2 = 1.0f - w0 - w1;
-            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        const float cy = float(y) + 0.5f;
+        // The span of x where all three weights are >= 0.
+        float lo = float(bx0) + 0.5f, hi = float(bx1) + 0.5f;
+        bool empty = false;
+        for (const Edge* e : {&e0, &e1, &e2}) {
+            const float base = e->ey * cy + e->e0;
+            if (e->ex > 0) {
+                lo = std::max(lo, -base / e->ex);
+            } else if (e->ex < 0) {
+                hi = std::min(hi, -base / e->ex);
+            } else if (base < 0) {
+                empty = true;
+            }
+        }
+        if (empty || lo > hi) continue;
+        const int x0 = std::max(bx0, int(std::ceil(lo - 0.5f))),
+                  x1 = std::min(bx1, int(std::floor(hi - 0.5f)));
+        for (int x = x0; x <= x1; ++x) {
+            const float cx = float(x) + 0.5f;
+            const float w0 = std::max(0.0f, e0.ex * cx + e0.ey * cy + e0.e0);
+            const float w1 = std::max(0.0f, e1.ex * cx + e1.ey * cy + e1.e0);
+            const float w2 = std::max(0.0f, 1.0f - w0 - w1);
             Rgba8 col = a.color;
             if (!sameColor) {
                 col = {uint8_t(std::lround(w0 * a.color.r + w1 * b.color.r + w2 * c.color.r)),
@@ -174,11 +210,13 @@ void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, cons
             }
             Source s{col.r, col.g, col.b, col.a};
             if (tex) {
-                float u = w0 * a.u + w1 * b.u + w2 * c.u;
-                float v = w0 * a.v + w1 * b.v + w2 * c.v;
-                int tx = std::clamp(int(u * float(tex->width)), 0, tex->width - 1);
-                int ty = std::clamp(int(v * float(tex->height)), 0, tex->height - 1);
-                s = modulate(tex->at(tx, ty), col);
+                const float u = w0 * a.u + w1 * b.u + w2 * c.u;
+                const float v = w0 * a.v + w1 * b.v + w2 * c.v;
+                const int tx = std::clamp(int(u * float(tw)), 0, tw - 1);
+                const int ty = std::clamp(int(v * float(th)), 0, th - 1);
+                const Rgba8 t = tex->at(tx, ty);
+                if (t.a == 0) continue;
+                s = modulate(t, col);
             }
             blend(m_target.at(x, y), s, blendMode);
         }

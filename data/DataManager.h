@@ -36,6 +36,8 @@ public:
     // and stores the record on every call; false when nothing could be written.
     void loadData();
     bool loadData(std::string_view dataString);
+    // Creation of the manager on a node: the full load (loadData()).
+    void awake() override;
     static bool saveData(bool forceSave);
 
     int getSkillLv(int skill) const;

@@ -3,5 +3,5 @@
 #include "core/Scenes.h"
 
 bool startFirstScene() {
-    return scenes::loadScene("sceneLoading") != nullptr;
+    return Scenes::loadScene("sceneLoading") != nullptr;
 }

@@ -31,7 +31,7 @@ void LoadingManager::showProgress(float p) {
 
 engine::Routine LoadingManager::loadRoutine() {
     co_await engine::nextTick();
-    m_load = scenes::loadSceneAsync(MAIN_SCENE);
+    m_load = Scenes::loadSceneAsync(MAIN_SCENE);
     m_load->allowSceneActivation = false;
     while (!m_load->isDone()) {
         const float p = m_load->progress();

@@ -11,9 +11,7 @@ class Image;
 class Text;
 } // namespace engine
 
-namespace scenes {
 class SceneLoad;
-}
 
 // The loading scene: two warning lines from the text table, and the main scene "sceneGame" loaded in the
 // background with its percentage and bar.
@@ -34,9 +32,9 @@ public:
     // Shows progress p (0..1) as "NN%" and on the bar; from 0.9 on the bar is full.
     void showProgress(float p);
 
-    const std::shared_ptr<scenes::SceneLoad>& sceneLoad() const { return m_load; }
+    const std::shared_ptr<SceneLoad>& sceneLoad() const { return m_load; }
 
 private:
     engine::Routine loadRoutine();
-    std::shared_ptr<scenes::SceneLoad> m_load;
+    std::shared_ptr<SceneLoad> m_load;
 };

@@ -8,18 +8,20 @@
 #include "engine/core/Node.h"
 #include "engine/core/Tween.h"
 
-namespace popups {
-// The count of open popups across every controller and the shared dark backdrop that shows while it is
-// positive (GameManager::popupCnt and FadeManager::panelDarkBack).
-void opened();
-void closed();
-// The pop-in every popup and message plays: scale 0.5, then 1.07 in 0.1 s, then 1.0 in 0.12 s.
-void appendPopIn(engine::TweenHandle& seq, engine::Node* obj);
-// Sets the alpha of every text and image under obj (inactive ones included).
-void setGraphicsAlpha(engine::Node* obj, float alpha);
-// Joins a fade of every text and image under obj to `alpha` over `seconds` to the sequence.
-void joinGraphicsFade(engine::TweenHandle& seq, engine::Node* obj, float alpha, float seconds);
-} // namespace popups
+// What every controller's popups share: the count of open popups across controllers with the dark
+// backdrop that shows while it is positive (GameManager::popupCnt and FadeManager::panelDarkBack), the
+// pop-in, and the alpha of a popup's texts and images.
+class PopupHelper {
+public:
+    static void opened();
+    static void closed();
+    // Scale 0.5, then 1.07 in 0.1 s, then 1.0 in 0.12 s.
+    static void appendPopIn(engine::TweenHandle& seq, engine::Node* obj);
+    // Every text and image under obj, inactive ones included.
+    static void setGraphicsAlpha(engine::Node* obj, float alpha);
+    // Joins a fade of every text and image under obj to `alpha` over `seconds` to the sequence.
+    static void joinGraphicsFade(engine::TweenHandle& seq, engine::Node* obj, float alpha, float seconds);
+};
 
 // Base of the scene controllers (sceneManager, sceneMenu, sceneGame, the tutorial): the singleton lookup
 // plus the popup mechanics. A controller shows one popup at a time; transient messages close themselves.
@@ -35,18 +37,18 @@ public:
     // Opens obj unless this controller already shows a popup; counts it and shows the backdrop.
     void showPopup(engine::Node* obj, ShowType showType = ShowType_normal) {
         if (m_bShowPopup || !obj) return;
-        popups::opened();
+        PopupHelper::opened();
         m_bShowPopup = true;
         obj->setActive(true);
         if (showType != ShowType_direct) {
             engine::TweenHandle seq = engine::sequence();
-            popups::appendPopIn(seq, obj);
+            PopupHelper::appendPopIn(seq, obj);
         }
     }
 
     // Closes obj; the count never goes below zero, so an unmatched close is harmless.
     void closePopup(engine::Node* obj) {
-        popups::closed();
+        PopupHelper::closed();
         m_bShowPopup = false;
         if (obj) obj->setActive(false);
     }
@@ -59,11 +61,11 @@ public:
         seqNotice = engine::sequence();
         if (!obj) return;
         obj->setActive(true);
-        popups::setGraphicsAlpha(obj, 1.0f);
-        if (showType == ShowType_normal) popups::appendPopIn(seqNotice, obj);
+        PopupHelper::setGraphicsAlpha(obj, 1.0f);
+        if (showType == ShowType_normal) PopupHelper::appendPopIn(seqNotice, obj);
         seqNotice.appendInterval(timeWait);
         seqNotice.append(engine::scaleTo(obj, 1.0f, 0.3f));
-        popups::joinGraphicsFade(seqNotice, obj, 0.0f, 0.3f);
+        PopupHelper::joinGraphicsFade(seqNotice, obj, 0.0f, 0.3f);
         engine::Handle<engine::Node> target(obj);
         engine::Handle<engine::Behaviour> self(this);
         seqNotice.onComplete([this, self, target, action = std::move(pAction)] {

@@ -31,7 +31,7 @@ template <class T> T* controller(engine::Node* root) {
     return holder ? holder->getComponent<T>() : nullptr;
 }
 
-std::vector<scenes::BuildStep> loadingSteps() {
+std::vector<SceneBuildStep> loadingSteps() {
     return {[](engine::Node* root) {
         auto* loading = root->addComponent<LoadingManager>();
         engine::LayoutBinder binder;
@@ -48,7 +48,7 @@ std::vector<scenes::BuildStep> loadingSteps() {
     }};
 }
 
-std::vector<scenes::BuildStep> mainSteps() {
+std::vector<SceneBuildStep> mainSteps() {
     return {
         // The process-wide managers first (each does its own creation work when the scene is switched on),
         // then the scene controllers.
@@ -116,7 +116,7 @@ std::vector<scenes::BuildStep> mainSteps() {
 
 } // namespace
 
-std::vector<scenes::BuildStep> scenes::sceneSteps(std::string_view name) {
+std::vector<SceneBuildStep> Scenes::sceneSteps(std::string_view name) {
     if (name == "sceneLoading") return loadingSteps();
     if (name == LoadingManager::MAIN_SCENE) return mainSteps();
     return {};

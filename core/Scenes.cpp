@@ -4,8 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
-namespace scenes {
-
 namespace {
 
 engine::Handle<engine::Node> g_current;
@@ -62,7 +60,7 @@ void SceneLoad::step() {
     if (m_done) return;
     if (!m_started) {
         m_started = true;
-        m_steps = sceneSteps(m_name);
+        m_steps = Scenes::sceneSteps(m_name);
         if (m_steps.empty()) return fail("no such scene");
         m_root = makeRoot(m_name);
         return;
@@ -85,14 +83,14 @@ void SceneLoad::step() {
     m_done = true;
 }
 
-engine::Node* loadScene(std::string_view name) {
-    std::vector<BuildStep> steps = sceneSteps(name);
+engine::Node* Scenes::loadScene(std::string_view name) {
+    std::vector<SceneBuildStep> steps = sceneSteps(name);
     if (steps.empty()) {
         engine::logError("scene \"" + std::string(name) + "\" failed to load: no such scene");
         return nullptr;
     }
     engine::Node* root = makeRoot(name);
-    for (const BuildStep& s : steps) {
+    for (const SceneBuildStep& s : steps) {
         if (std::string e = s(root); !e.empty()) {
             engine::logError("scene \"" + std::string(name) + "\" failed to load: " + e);
             engine::destroy(root);
@@ -103,7 +101,7 @@ engine::Node* loadScene(std::string_view name) {
     return root;
 }
 
-std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name) {
+std::shared_ptr<SceneLoad> Scenes::loadSceneAsync(std::string_view name) {
     ensureHook();
     auto load = std::make_shared<SceneLoad>();
     load->m_name = std::string(name);
@@ -111,12 +109,10 @@ std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name) {
     return load;
 }
 
-engine::Node* currentScene() {
+engine::Node* Scenes::currentScene() {
     return g_current.get();
 }
 
-std::string currentSceneName() {
+std::string Scenes::currentSceneName() {
     return g_current.get() ? g_currentName : std::string();
 }
-
-} // namespace scenes

@@ -10,15 +10,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Routine.h"
 
-// The game's two scenes. A scene is a root node built in steps (its managers and controllers, then its
-// layouts from assets/layouts/); only one is loaded at a time, and loading one unloads the other.
-namespace scenes {
-
 // One step of building a scene under its (inactive) root; an empty text on success, else what is wrong.
-using BuildStep = std::function<std::string(engine::Node* root)>;
-
-// The steps of the scene with this name; empty for an unknown name.
-std::vector<BuildStep> sceneSteps(std::string_view name);
+using SceneBuildStep = std::function<std::string(engine::Node* root)>;
 
 // A background scene load: one build step per tick with the scene root held inactive. Progress stops at
 // 0.9 until activation is allowed; one tick later the old scene goes, the new one is switched on and the
@@ -37,11 +30,11 @@ public:
     void step();
 
 private:
-    friend std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    friend class Scenes;
     void fail(std::string error);
 
     std::string m_name;
-    std::vector<BuildStep> m_steps;
+    std::vector<SceneBuildStep> m_steps;
     engine::Handle<engine::Node> m_root;
     bool m_started = false;
     size_t m_built = 0;
@@ -50,11 +43,16 @@ private:
     std::string m_error;
 };
 
-// Builds a scene now, replacing the current one; nullptr (logged) when it cannot be built.
-engine::Node* loadScene(std::string_view name);
-std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
-// The root of the scene now shown (nullptr before the first load).
-engine::Node* currentScene();
-std::string currentSceneName();
-
-} // namespace scenes
+// The game's two scenes. A scene is a root node built in steps (its managers and controllers, then its
+// layouts from assets/layouts/); only one is loaded at a time, and loading one unloads the other.
+class Scenes {
+public:
+    // Builds a scene now, replacing the current one; nullptr (logged) when it cannot be built.
+    static engine::Node* loadScene(std::string_view name);
+    static std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    // The root of the scene now shown (nullptr before the first load).
+    static engine::Node* currentScene();
+    static std::string currentSceneName();
+    // The steps of the scene with this name; empty for an unknown name.
+    static std::vector<SceneBuildStep> sceneSteps(std::string_view name);
+};

@@ -45,7 +45,7 @@ protected:
 
     // The main scene from its layout, started (its start hooks have run).
     static engine::Node* mainScene() {
-        engine::Node* root = scenes::loadScene("sceneGame");
+        engine::Node* root = Scenes::loadScene("sceneGame");
         if (root) tick();
         return root;
     }

@@ -14,14 +14,14 @@ TEST_F(FrameTest, BothScenesBuildFromTheShippedLayouts) {
     for (const char* name : {"sceneLoading", "sceneGame"}) {
         SCOPED_TRACE(name);
         reset();
-        EXPECT_NE(scenes::loadScene(name), nullptr) << (log.lines().empty() ? "" : log.lines().front());
-        EXPECT_EQ(scenes::currentSceneName(), name);
+        EXPECT_NE(Scenes::loadScene(name), nullptr) << (log.lines().empty() ? "" : log.lines().front());
+        EXPECT_EQ(Scenes::currentSceneName(), name);
     }
 }
 
 // A broken layout: the scene is refused with the file named, nothing of it stays, the current scene stays.
 TEST_F(FrameTest, ABrokenLayoutFailsTheSceneAndKeepsTheCurrentOne) {
-    ASSERT_NE(scenes::loadScene("sceneLoading"), nullptr);
+    ASSERT_NE(Scenes::loadScene("sceneLoading"), nullptr);
     engine::TempDir assets;
     std::filesystem::create_directories(assets.path() / "layouts");
     std::ofstream(assets.path() / "layouts" / "loading.json")
@@ -29,8 +29,8 @@ TEST_F(FrameTest, ABrokenLayoutFailsTheSceneAndKeepsTheCurrentOne) {
     engine::setAssetRootsForTests({assets.path()});
     engine::Layout::clearCache();
 
-    EXPECT_EQ(scenes::loadScene("sceneLoading"), nullptr);
-    auto load = scenes::loadSceneAsync("sceneLoading");
+    EXPECT_EQ(Scenes::loadScene("sceneLoading"), nullptr);
+    auto load = Scenes::loadSceneAsync("sceneLoading");
     load->allowSceneActivation = true;
     tick(4);
     engine::setAssetRootsForTests({});
@@ -41,15 +41,15 @@ TEST_F(FrameTest, ABrokenLayoutFailsTheSceneAndKeepsTheCurrentOne) {
     EXPECT_NE(load->error().find("layouts/loading"), std::string::npos) << load->error();
     EXPECT_TRUE(log.contains("scene \"sceneLoading\" failed to load"));
     EXPECT_EQ(engine::world().roots().size(), 1u) << "no half-built scene is left behind";
-    EXPECT_EQ(scenes::currentSceneName(), "sceneLoading");
+    EXPECT_EQ(Scenes::currentSceneName(), "sceneLoading");
 }
 
 TEST_F(FrameTest, AnUnknownSceneIsRefused) {
-    EXPECT_EQ(scenes::loadScene("sceneNowhere"), nullptr);
-    auto load = scenes::loadSceneAsync("sceneNowhere");
+    EXPECT_EQ(Scenes::loadScene("sceneNowhere"), nullptr);
+    auto load = Scenes::loadSceneAsync("sceneNowhere");
     tick(2);
     EXPECT_TRUE(load->failed());
-    EXPECT_EQ(scenes::currentScene(), nullptr);
+    EXPECT_EQ(Scenes::currentScene(), nullptr);
 }
 
 TEST_F(FrameTest, ButtonsReachTheirHandlersThroughTheLayout) {

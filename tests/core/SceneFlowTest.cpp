@@ -13,7 +13,7 @@ namespace {
 
 TEST_F(FrameTest, LoadingSceneFillsTheBarAndOpensTheMainSceneOnTheMenu) {
     engine::setSystemLanguageOverride(engine::SystemLanguage::English);
-    ASSERT_NE(scenes::loadScene("sceneLoading"), nullptr) << (log.lines().empty() ? "" : log.lines().front());
+    ASSERT_NE(Scenes::loadScene("sceneLoading"), nullptr) << (log.lines().empty() ? "" : log.lines().front());
     LoadingManager* loading = LoadingManager::instance();
     ASSERT_NE(loading, nullptr);
     engine::Image* bar = loading->progressBar.get();
@@ -27,13 +27,13 @@ TEST_F(FrameTest, LoadingSceneFillsTheBarAndOpensTheMainSceneOnTheMenu) {
 
     std::vector<float> fills;
     std::vector<std::string> texts;
-    for (int i = 0; i < 60 && scenes::currentSceneName() == "sceneLoading"; ++i) {
+    for (int i = 0; i < 60 && Scenes::currentSceneName() == "sceneLoading"; ++i) {
         tick();
-        if (scenes::currentSceneName() != "sceneLoading") break;
+        if (Scenes::currentSceneName() != "sceneLoading") break;
         fills.push_back(bar->fillAmount());
         texts.push_back(percent->text());
     }
-    ASSERT_EQ(scenes::currentSceneName(), "sceneGame")
+    ASSERT_EQ(Scenes::currentSceneName(), "sceneGame")
         << ::testing::PrintToString(log.lines()) << " "
         << (loading->sceneLoad() ? loading->sceneLoad()->progress() : -1.0f);
     ASSERT_FALSE(fills.empty());
@@ -69,7 +69,7 @@ TEST_F(FrameTest, WarningLinesFollowTheSystemLanguage) {
         SCOPED_TRACE(static_cast<int>(c.language));
         reset();
         engine::setSystemLanguageOverride(c.language);
-        ASSERT_NE(scenes::loadScene("sceneLoading"), nullptr);
+        ASSERT_NE(Scenes::loadScene("sceneLoading"), nullptr);
         tick();
         LoadingManager* loading = LoadingManager::instance();
         ASSERT_NE(loading, nullptr);

@@ -15,14 +15,12 @@ std::vector<engine::Graphic*> graphicsUnder(engine::Node* obj) {
 }
 } // namespace
 
-namespace popups {
-
-void opened() {
+void PopupHelper::opened() {
     GameManager::popupCnt += 1;
     showBackdrop(true);
 }
 
-void closed() {
+void PopupHelper::closed() {
     GameManager::popupCnt -= 1;
     if (GameManager::popupCnt <= 0) {
         GameManager::popupCnt = 0;
@@ -30,17 +28,17 @@ void closed() {
     }
 }
 
-void appendPopIn(engine::TweenHandle& seq, engine::Node* obj) {
+void PopupHelper::appendPopIn(engine::TweenHandle& seq, engine::Node* obj) {
     obj->setLocalScale(0.5f, 0.5f, obj->localScale().z);
     seq.append(engine::scaleTo(obj, 1.07f, 0.1f));
     seq.append(engine::scaleTo(obj, 1.0f, 0.12f));
 }
 
-void setGraphicsAlpha(engine::Node* obj, float alpha) {
+void PopupHelper::setGraphicsAlpha(engine::Node* obj, float alpha) {
     for (engine::Graphic* g : graphicsUnder(obj)) g->setAlpha(alpha);
 }
 
-void joinGraphicsFade(engine::TweenHandle& seq, engine::Node* obj, float alpha, float seconds) {
+void PopupHelper::joinGraphicsFade(engine::TweenHandle& seq, engine::Node* obj, float alpha, float seconds) {
     for (engine::Graphic* g : graphicsUnder(obj)) {
         engine::Handle<engine::Graphic> h(g);
         seq.join(engine::floatTo(
@@ -51,5 +49,3 @@ void joinGraphicsFade(engine::TweenHandle& seq, engine::Node* obj, float alpha, 
             alpha, seconds));
     }
 }
-
-} // namespace popups

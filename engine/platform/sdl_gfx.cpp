@@ -356,7 +356,24 @@ struct SdlRenderDevice::Impl {
         int w = 0, h = 0;
     };
     std::unordered_map<TextureId, Entry> textures;
+    SDL_Surface* surface = nullptr; // offscreen target
 };
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::offscreen(int width, int height) {
+    std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
+    d->m_impl = std::make_unique<Impl>();
+    d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (d->m_impl->surface) d->m_renderer = SDL_CreateSoftwareRenderer(d->m_impl->surface);
+    if (!d->m_renderer) logError(std::string("cannot create an offscreen renderer: ") + SDL_GetError());
+    return d;
+}
+
+Bitmap SdlRenderDevice::readPixels() const {
+    Bitmap out;
+    SDL_Surface* s = m_impl ? m_impl->surface : nullptr;
+    if (s) surfaceToImage(s, out);
+    return out;
+}
 
 SdlRenderDevice::SdlRenderDevice(SDL_Window* window, int logicalWidth, int logicalHeight)
     : m_impl(std::make_unique<Impl>()) {
@@ -375,6 +392,7 @@ SdlRenderDevice::~SdlRenderDevice() {
     for (auto& [id, e] : m_impl->textures)
         if (e.texture) SDL_DestroyTexture(e.texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_impl->surface) SDL_FreeSurface(m_impl->surface);
 }
 
 float SdlRenderDevice::outputScale() const {
@@ -393,6 +411,7 @@ void SdlRenderDevice::beginFrame(int, int, Color clear) {
     SDL_RenderClear(m_renderer);
     int lw = 0, lh = 0;
     SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
+    if (lw == 0) SDL_GetRendererOutputSize(m_renderer, &lw, &lh);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
     SDL_Rect all{0, 0, lw, lh};
     SDL_RenderFillRect(m_renderer, &all);

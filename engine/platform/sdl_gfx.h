@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderDevice.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ class SdlRenderDevice final : public RenderDevice {
 public:
     // Creates an accelerated renderer for the window (software as a fallback); check ok().
     SdlRenderDevice(SDL_Window* window, int logicalWidth, int logicalHeight);
+    // Draws into a picture in memory through SDL's own software renderer (checks of the SDL path).
+    static std::unique_ptr<SdlRenderDevice> offscreen(int width, int height);
     ~SdlRenderDevice() override;
     SdlRenderDevice(const SdlRenderDevice&) = delete;
     SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
@@ -42,8 +45,11 @@ public:
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                        std::span<const int> indices) override;
     void endFrame() override;
+    // The offscreen picture (empty for a window device).
+    Bitmap readPixels() const;
 
 private:
+    SdlRenderDevice() = default;
     struct Impl;
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<Impl> m_impl;

@@ -192,3 +192,36 @@ TEST_F(SpriteLoading, VectorPicturesRasteriseAtTheRequestedScale) {
     const Bitmap* page = TextureStore::instance().image(red->texture);
     EXPECT_FLOAT_EQ(red->uv.w * float(page->width), 80.0f);
 }
+
+// The SDL path (here SDL's own software renderer on a picture) draws the same batches the same way.
+TEST(SdlRenderDevice, BatchedGeometryMatchesTheSoftwareRenderer) {
+    auto device = SdlRenderDevice::offscreen(64, 64);
+    ASSERT_TRUE(device->ok());
+    Bitmap pic(2, 1);
+    pic.at(0, 0) = {255, 0, 0, 255};
+    pic.at(1, 0) = {0, 0, 255, 255};
+    TextureId tex = TextureStore::instance().create(pic);
+    DrawList list;
+    quad(list, 2, tex, {4, 4, 24, 12});
+    quad(list, 1, 0, {40, 40, 16, 16}, {0, 255, 0, 255});
+    quad(list, 0, tex, {8, 8, 8, 8}, {255, 255, 255, 128}); // half-transparent, in front
+    device->beginFrame(64, 64, Color::black());
+    list.submit(*device);
+    Bitmap sdl = device->readPixels();
+    SoftwareRenderer sw;
+    sw.beginFrame(64, 64, Color::black());
+    list.submit(sw);
+    ASSERT_EQ(sdl.width, 64);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{6, 6}, {24, 6}, {48, 48}, {10, 10}, {60, 2}}) {
+        Rgba8 a = sdl.at(x, y), b = sw.target().at(x, y);
+        EXPECT_NEAR(a.r, b.r, 3) << x << "," << y;
+        EXPECT_NEAR(a.g, b.g, 3) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 3) << x << "," << y;
+    }
+    // Re-uploads a texture whose picture changed.
+    Bitmap blue(2, 1, {0, 0, 255, 255});
+    TextureStore::instance().update(tex, blue);
+    device->beginFrame(64, 64, Color::black());
+    list.submit(*device);
+    EXPECT_EQ(device->readPixels().at(6, 6).b, 255);
+}

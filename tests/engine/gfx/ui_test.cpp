@@ -233,3 +233,33 @@ TEST_F(Ui, FillAmountsAndCachedLabels) {
     SceneRenderer::instance().collect();
     EXPECT_EQ(label->layoutBuilds(), builds + 1);
 }
+
+TEST_F(Ui, WorldCanvasFollowsItsNodeAmongTheSprites) {
+    Node* unit = Node::create("unit");
+    unit->setLocalPosition(1, 2, 2);
+    Node* hpCanvas = Node::create("CanvasHPBar", unit);
+    auto* c = hpCanvas->addComponent<Canvas>();
+    c->mode = Canvas::Mode::World;
+    c->size = {100, 20}; // 1 x 0.2 world units
+    Node* bar = Node::create("bar", hpCanvas);
+    bar->addComponent<UiRect>()->stretch();
+    auto* img = bar->addComponent<Image>();
+    img->fillMethod = Image::FillMethod::Horizontal;
+    img->setFillAmount(0.5f);
+    std::vector<UiElement> els;
+    Camera cam;
+    layoutCanvases(cam, kReferenceWidth, kReferenceHeight, els);
+    ASSERT_EQ(els.size(), 2u);
+    EXPECT_TRUE(els[1].world);
+    EXPECT_FLOAT_EQ(els[1].depth, 2.0f);
+    Point2 centre = els[1].toTarget.apply({0, 0});
+    Point2 expect = cam.worldToScreen({1, 2});
+    EXPECT_NEAR(centre.x, expect.x, 1e-3);
+    EXPECT_NEAR(centre.y, expect.y, 1e-3);
+    // Mirroring the unit mirrors the bar with it.
+    unit->setLocalScale(-1, 1);
+    layoutCanvases(cam, kReferenceWidth, kReferenceHeight, els);
+    Point2 left = els[1].toTarget.apply({els[1].rect.x, 0});
+    EXPECT_NEAR(left.x, expect.x + 50, 1e-3);
+    EXPECT_NEAR(uiWorldPosition(bar, cam).x, 1.0f, 1e-4);
+}

@@ -2,7 +2,9 @@
 
 #include "engine/core/Assets.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 namespace {
@@ -40,6 +42,43 @@ bool isDecimalNumber(std::string_view s) {
         if (expDigits == 0) return false;
     }
     return i == s.size();
+}
+
+// For a text isDecimalNumber accepts: true when its magnitude is below 1 (the first significant digit
+// sits after the decimal point once the exponent is applied). A number out of the float range with this
+// property is an underflow, not an overflow.
+bool isBelowOne(std::string_view s) {
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    int64_t order = 0; // decimal place of the first significant digit, 0 for the ones
+    bool seen = false;
+    int64_t intDigits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i) {
+        if (seen || s[i] != '0') {
+            seen = true;
+            ++intDigits;
+        }
+    }
+    if (seen) order = intDigits - 1;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (int64_t place = -1; i < s.size() && isDigit(s[i]); ++i, --place) {
+            if (!seen && s[i] != '0') {
+                seen = true;
+                order = place;
+            }
+        }
+    }
+    if (!seen) return true; // zero
+    int64_t exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negative = s[i] == '-';
+        if (s[i] == '+' || s[i] == '-') ++i;
+        for (; i < s.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (s[i] - '0'), 1000000000);
+        if (negative) exponent = -exponent;
+    }
+    return order + exponent < 0;
 }
 
 } // namespace
@@ -84,7 +123,11 @@ std::vector<std::string_view> CSVReader::splitFields(std::string_view line) {
 
 bool CSVReader::parseInt32(std::string_view text, int32_t& out) {
     std::string_view s = trimSpaces(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One sign at most: "+-5" is no number.
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return false;
+    }
     if (s.empty() || s.front() == '+') return false;
     int32_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -93,26 +136,33 @@ bool CSVReader::parseInt32(std::string_view text, int32_t& out) {
     return true;
 }
 
-bool CSVReader::parseFloat32(std::string_view text, float& out) {
+namespace {
+
+template <class T> bool parseDecimal(std::string_view text, T& out) {
     std::string_view s = trimSpaces(text);
     if (!isDecimalNumber(s)) return false;
     if (s.front() == '+') s.remove_prefix(1);
-    float v = 0;
+    T v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    if (end != s.data() + s.size()) return false;
+    if (ec == std::errc::result_out_of_range && isBelowOne(s)) {
+        // Too small for the type: it rounds to zero, as any floating-point reading does.
+        out = s.front() == '-' ? -T(0) : T(0);
+        return true;
+    }
+    if (ec != std::errc()) return false;
     out = v;
     return true;
 }
 
+} // namespace
+
+bool CSVReader::parseFloat32(std::string_view text, float& out) {
+    return parseDecimal(text, out);
+}
+
 bool CSVReader::parseFloat64(std::string_view text, double& out) {
-    std::string_view s = trimSpaces(text);
-    if (!isDecimalNumber(s)) return false;
-    if (s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size()) return false;
-    out = v;
-    return true;
+    return parseDecimal(text, out);
 }
 
 CSVValue CSVReader::typeField(std::string_view raw) {

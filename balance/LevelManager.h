@@ -283,9 +283,10 @@ public:
     double getItemUpgradePrice(int lv) const;
     double getMagicBookUpgradePrice(int lv) const;
     int32_t getDragonItemUpgradePrice(int lv) const;
-    int32_t getHeroItemUpgradePrice(int i, int lv) const;
-    int32_t getHeroItemUpgradePriceNew(int i, int lv) const;
-    int32_t getDevilItemUpgradePrice(int i, int lv) const;
+    // Truncated toward zero but kept as doubles: a price past the 32-bit range stays a huge price.
+    double getHeroItemUpgradePrice(int i, int lv) const;
+    double getHeroItemUpgradePriceNew(int i, int lv) const;
+    double getDevilItemUpgradePrice(int i, int lv) const;
 
     // --- Missile parameters and random rolls
     // -----------------------------------------------------------------

@@ -638,18 +638,18 @@ int32_t LevelManager::getDragonItemUpgradePrice(int lv) const {
     return static_cast<int32_t>(v);
 }
 
-int32_t LevelManager::getHeroItemUpgradePrice(int i, int lv) const {
-    return toInt32(powi(HERO_ITEM_UPGRADE_ADD, lv) * at(HERO_ITEM_OPEN_PRICE, i));
+double LevelManager::getHeroItemUpgradePrice(int i, int lv) const {
+    return std::trunc(powi(HERO_ITEM_UPGRADE_ADD, lv) * at(HERO_ITEM_OPEN_PRICE, i));
 }
 
-int32_t LevelManager::getHeroItemUpgradePriceNew(int i, int lv) const {
+double LevelManager::getHeroItemUpgradePriceNew(int i, int lv) const {
     if (lv <= 10) return getHeroItemUpgradePrice(i, lv);
-    return toInt32(powi(HERO_ITEM_UPGRADE_ADD, 10) * at(HERO_ITEM_OPEN_PRICE, i) *
-                   powi(HERO_ITEM_UPGRADE_ADD_NEW, lv - 10));
+    return std::trunc(powi(HERO_ITEM_UPGRADE_ADD, 10) * at(HERO_ITEM_OPEN_PRICE, i) *
+                      powi(HERO_ITEM_UPGRADE_ADD_NEW, lv - 10));
 }
 
-int32_t LevelManager::getDevilItemUpgradePrice(int i, int lv) const {
-    return toInt32(powi(DEVIL_ITEM_UPGRADE_ADD, lv) * at(DEVIL_ITEM_OPEN_PRICE, i));
+double LevelManager::getDevilItemUpgradePrice(int i, int lv) const {
+    return std::trunc(powi(DEVIL_ITEM_UPGRADE_ADD, lv) * at(DEVIL_ITEM_OPEN_PRICE, i));
 }
 
 // --- Missile parameters and random rolls

@@ -165,6 +165,26 @@ TEST_F(Bonuses, Prices) {
     EXPECT_EQ(lm().getHeroItemUpgradePrice(9, 1), 0); // no such hero item
 }
 
+TEST_F(Bonuses, PricesPastThe32BitRangeStayLarge) {
+    useTable({{"HERO_ITEM_UPGRADE_ADD", "10"},
+              {"HERO_ITEM_UPGRADE_ADD_NEW", "2"},
+              {"HERO_ITEM_1_OPEN_PRICE", "20"},
+              {"DEVIL_ITEM_UPGRADE_ADD", "10"},
+              {"DEVIL_ITEM_1_OPEN_PRICE", "30"}});
+    struct Case {
+        const char* what;
+        double price, expected;
+    };
+    const Case cases[] = {
+        {"hero 9", lm().getHeroItemUpgradePrice(0, 9), 2e10},          // 10^9 * 20
+        {"hero new 10", lm().getHeroItemUpgradePriceNew(0, 10), 2e11}, // 10^10 * 20
+        {"hero new 12", lm().getHeroItemUpgradePriceNew(0, 12), 8e11}, // 10^10 * 20 * 2^2
+        {"devil 9", lm().getDevilItemUpgradePrice(0, 9), 3e10},        // 10^9 * 30
+        {"devil 0", lm().getDevilItemUpgradePrice(0, 0), 30},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.price, c.expected) << c.what;
+}
+
 TEST_F(Bonuses, PowerOpenRequirements) {
     EXPECT_EQ(LevelManager::getOpenPowerSkill1Data(0), 3);
     EXPECT_EQ(LevelManager::getOpenPowerSkill2Data(3), 60);

@@ -46,10 +46,34 @@ TEST(CSVReader, TypesFields) {
         {"0x10", std::string("0x10")},
         {"1e60", std::string("1e60")}, // beyond a float: kept as text rather than infinity
         {"++1", std::string("++1")},
+        {"+-5", std::string("+-5")}, // one sign at most
+        {"-+5", std::string("-+5")},
+        {"1e-50", 0.0f}, // below the smallest float: rounds to zero, still a number
+        {"-0.1e-60", -0.0f},
+        {"8e-46", 1.40129846e-45f}, // rounds up to the smallest float
+        {"1e39", std::string("1e39")},
         {"", std::string("")},
         {" a b ", std::string(" a b ")},
     };
     for (const Case& c : cases) EXPECT_EQ(CSVReader::typeField(c.raw), c.expected) << c.raw;
+}
+
+TEST(CSVReader, NumberParsersAtTheEdgesOfTheirRange) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"1e-400", true, 0.0}, {"-1e-400", true, -0.0}, {"0.00e-999", true, 0.0},
+                          {"1e400", false, 0},   {"1e308", true, 1e308},  {"+-1.5", false, 0}};
+    for (const Case& c : cases) {
+        double v = 12345;
+        EXPECT_EQ(CSVReader::parseFloat64(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text; // a refused text leaves the target alone
+    }
+    int32_t i = 7;
+    EXPECT_FALSE(CSVReader::parseInt32("+-1", i));
+    EXPECT_EQ(i, 7);
 }
 
 TEST(CSVReader, HeaderNamesStayAsWritten) {

@@ -196,6 +196,28 @@ void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, cons
         if (empty || lo > hi) continue;
         const int x0 = std::max(bx0, int(std::ceil(lo - 0.5f))),
                   x1 = std::min(bx1, int(std::floor(hi - 0.5f)));
+        if (sameColor && tex) {
+            // Texture coordinates are linear along the row: step them instead of weighing each pixel.
+            const float cx0 = float(x0) + 0.5f;
+            const float w0 = e0.ex * cx0 + e0.ey * cy + e0.e0, w1 = e1.ex * cx0 + e1.ey * cy + e1.e0;
+            const float w2 = 1.0f - w0 - w1;
+            float u = (w0 * a.u + w1 * b.u + w2 * c.u) * float(tw),
+                  v = (w0 * a.v + w1 * b.v + w2 * c.v) * float(th);
+            const float du = (e0.ex * a.u + e1.ex * b.u - (e0.ex + e1.ex) * c.u) * float(tw);
+            const float dv = (e0.ex * a.v + e1.ex * b.v - (e0.ex + e1.ex) * c.v) * float(th);
+            const bool plain = a.color == Rgba8{255, 255, 255, 255} && blendMode == BlendMode::Alpha;
+            Rgba8* row = &m_target.at(0, y);
+            for (int x = x0; x <= x1; ++x, u += du, v += dv) {
+                const Rgba8 t = tex->at(std::clamp(int(u), 0, tw - 1), std::clamp(int(v), 0, th - 1));
+                if (t.a == 0) continue;
+                if (plain && t.a == 255) {
+                    row[x] = t;
+                } else {
+                    blend(row[x], modulate(t, a.color), blendMode);
+                }
+            }
+            continue;
+        }
         for (int x = x0; x <= x1; ++x) {
             const float cx = float(x) + 0.5f;
             const float w0 = std::max(0.0f, e0.ex * cx + e0.ey * cy + e0.e0);

@@ -2,9 +2,8 @@
 
 #include "core/GameStart.h"
 #include "engine/core/App.h"
-#include "engine/core/Node.h"
 
-// The game opens its loading screen, which loads the main scene.
-void startGame(engine::App& /*app*/) {
-    startFirstScene();
+// The game checks its tables, then opens its loading screen, which loads the main scene.
+int startGame(engine::App& /*app*/) {
+    return startFirstScene() ? 0 : 2;
 }

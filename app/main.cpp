@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
     auto backend = engine::createBackend(cl.options.headless);
     engine::App app(cl.options, *backend);
     if (auto code = app.init()) return *code;
-    startGame(app);
+    if (int code = startGame(app)) return code;
     return app.run();
 }

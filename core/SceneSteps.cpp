@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "balance/LevelManager.h"
+#include "balance/MoneyManager.h"
 #include "core/BasicScene.h"
 #include "core/FadeManager.h"
 #include "core/GameManager.h"
@@ -54,10 +55,13 @@ std::vector<SceneBuildStep> mainSteps() {
         // then the scene controllers.
         [](engine::Node* root) {
             engine::Node* managers = engine::Node::create("Managers", root);
+            // The level table before the record: loading the record catches up the try refills,
+            // which divide by the table's time limits.
             managers->addComponent<GameManager>();
-            managers->addComponent<DataManager>();
             managers->addComponent<LevelManager>();
+            managers->addComponent<DataManager>();
             managers->addComponent<I18NManager>();
+            managers->addComponent<MoneyManager>();
             managers->addComponent<SoundManager>();
             managers->addComponent<UnitManager>();
             managers->addComponent<BasicScene>();

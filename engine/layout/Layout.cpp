@@ -124,11 +124,8 @@ public:
         }
         if (n.contains("children")) {
             if (!n["children"].is_array()) return fail(path, "\"children\" must be a list");
-            std::set<std::string> names;
-            for (const json& c : n["children"]) {
+            for (const json& c : n["children"])
                 if (!node(c, path)) return false;
-                (void)names.insert(c["name"].get<std::string>());
-            }
         }
         return true;
     }

@@ -1,5 +1,9 @@
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/layout/Layout.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Widgets.h"
 
 #include <filesystem>
@@ -152,4 +156,54 @@ TEST(ShippedLayouts, EveryLayoutUnderAssetsLoads) {
         ++count;
     }
     EXPECT_GE(count, 1);
+}
+
+TEST_F(LayoutFiles, TemplatesCarryAnimationEmittersAndColliders) {
+    const char* unit = R"({ "root": { "name": "Unit_01", "tag": "Unit", "scale": [-1, 1], "components": [
+        { "type": "CircleCollider", "radius": 0.35, "offset": [0, 0.1] },
+        { "type": "ParticleEmitter", "burst": 5, "lifetime": [0.2, 0.4], "playOnAwake": false },
+        { "type": "Animator", "default": "idle", "states": [
+            { "name": "idle", "duration": 1, "loop": true },
+            { "name": "attack1", "duration": 0.6, "next": "idle",
+              "events": [ { "time": 0.6, "name": "callBackAttackEnd" }, { "time": 0.3, "name": "callBackAttackHaveMissile" } ],
+              "tracks": [ { "path": "Body", "keys": [ { "time": 0, "rotation": 0 }, { "time": 0.3, "rotation": -40 } ] } ] } ] } ],
+      "children": [ { "name": "Body" } ] } })";
+    std::string error;
+    auto layout = Layout::parse(unit, "Prefabs/Unit_01", error);
+    ASSERT_TRUE(layout) << error;
+    Node* n = layout->instantiate(nullptr, nullptr, error);
+    ASSERT_TRUE(n) << error;
+    EXPECT_EQ(n->tag(), "Unit");
+    EXPECT_EQ(n->localScale().x, -1);
+    auto* collider = n->getComponent<CircleCollider>();
+    ASSERT_TRUE(collider);
+    EXPECT_FLOAT_EQ(collider->radius, 0.35f);
+    auto* emitter = n->getComponent<ParticleEmitter>();
+    EXPECT_EQ(emitter->burst, 5);
+    EXPECT_FALSE(emitter->isPlaying());
+    auto* anim = n->getComponent<Animator>();
+    EXPECT_EQ(anim->currentState(), "idle"); // the default state plays when it comes alive
+    std::vector<std::string> events;
+    anim->onEvent = [&](std::string_view e) { events.emplace_back(e); };
+    anim->play("attack1");
+    anim->advance(0.3f);
+    EXPECT_NEAR(n->find("Body")->localEulerAngles().z, -40, 1e-4);
+    anim->advance(0.4f);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"callBackAttackHaveMissile", "callBackAttackEnd"})); // by time
+    EXPECT_EQ(anim->currentState(), "idle");
+
+    // Clip data is checked like everything else.
+    std::string bad = unit;
+    bad.replace(bad.find("{ \"time\": 0.6, \"name\""), 12, "{ \"tim\": 0.6");
+    EXPECT_FALSE(Layout::parse(bad, "Prefabs/Unit_01", error));
+    EXPECT_NE(
+        error.find("Unit_01: Animator.states: clip \"attack1\": every event needs a \"time\" and a \"name\""),
+        std::string::npos)
+        << error;
+
+    LogCapture log;
+    EXPECT_EQ(instantiateTemplate("Prefabs/NoSuchThing"), nullptr);
+    EXPECT_EQ(instantiateTemplate("Prefabs/NoSuchThing"), nullptr);
+    EXPECT_EQ(log.count("Prefabs/NoSuchThing"), 1);
 }

@@ -72,6 +72,23 @@ bool separatedOn(Vec2 axis, const Collider::Shape& a, const Collider::Shape& b) 
     float rb = std::fabs(dot(b.axisX, u)) + std::fabs(dot(b.axisY, u));
     return std::fabs(dot(b.center - a.center, u)) >= ra + rb;
 }
+// Sorts pair keys (low id << 32 | high id). With ids below 65536 (always, in practice) an LSD radix sort
+// over the four bytes that are used; otherwise the library sort.
+void sortPairs(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, size_t idCount) {
+    if (idCount > 65536 || keys.size() < 64) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    scratch.resize(keys.size());
+    for (int shift : {0, 8, 32, 40}) {
+        uint32_t count[257] = {};
+        for (uint64_t k : keys) ++count[((k >> shift) & 0xff) + 1];
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (uint64_t k : keys) scratch[count[(k >> shift) & 0xff]++] = k;
+        keys.swap(scratch);
+    }
+}
+
 } // namespace
 
 bool shapesOverlap(const Collider::Shape& a, const Collider::Shape& b) {
@@ -233,13 +250,14 @@ void ContactWorld::step() {
             const Entry& ei = m_sorted[i];
             for (size_t j = i + 1; j < end; ++j) {
                 const Entry& ej = m_sorted[j];
-                if (ei.cellX != ej.cellX || ei.cellY != ej.cellY || ei.id == ej.id) continue;
-                // Test each pair only in the one cell where both ranges start to overlap.
-                if (ei.cellX != std::max(ei.minCellX, ej.minCellX) ||
-                    ei.cellY != std::max(ei.minCellY, ej.minCellY))
-                    continue;
-                if (ei.maxX < ej.minX || ej.maxX < ei.minX || ei.maxY < ej.minY || ej.maxY < ei.minY)
-                    continue;
+                // One well-predicted branch instead of several coin flips: same cell, the pair's first
+                // common cell (so it is tested once), and overlapping bounds.
+                const bool candidate = (ei.cellX == ej.cellX) & (ei.cellY == ej.cellY) &
+                                       (ei.cellX == std::max(ei.minCellX, ej.minCellX)) &
+                                       (ei.cellY == std::max(ei.minCellY, ej.minCellY)) &
+                                       (ei.maxX >= ej.minX) & (ej.maxX >= ei.minX) & (ei.maxY >= ej.minY) &
+                                       (ej.maxY >= ei.minY);
+                if (!candidate) continue;
                 ++m_candidateTests;
                 const int ix = ei.id, jx = ej.id;
                 if (!shapesOverlap(m_shapes[size_t(ix)], m_shapes[size_t(jx)])) continue;
@@ -265,7 +283,7 @@ void ContactWorld::step() {
             m_newPairs.push_back(lo << 32 | hi);
         }
     }
-    std::sort(m_newPairs.begin(), m_newPairs.end());
+    sortPairs(m_newPairs, m_sortScratch, n);
     m_begins.clear();
     std::set_difference(m_newPairs.begin(), m_newPairs.end(), m_pairs.begin(), m_pairs.end(),
                         std::back_inserter(m_begins));

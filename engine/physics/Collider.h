@@ -107,7 +107,7 @@ private:
     std::vector<Entry> m_entries, m_sorted;
     std::vector<int> m_big;
     std::vector<uint32_t> m_bucketStart;
-    std::vector<uint64_t> m_pairs, m_newPairs, m_begins;
+    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_sortScratch;
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;
     uint64_t m_candidateTests = 0;

@@ -1,5 +1,6 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>

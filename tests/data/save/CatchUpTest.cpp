@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/GameManager.h"
+#include "data/save/SaveText.h"
 #include "tests/data/save/SaveWorld.h"
 
 namespace {
@@ -119,6 +121,45 @@ TEST_F(CatchUp, HeroRetryTimersStopAtZero) {
     EXPECT_FALSE(GameManager::setTimePassHeroCleared(3, -50));
     EXPECT_FLOAT_EQ(cur().timeHeroStage[3], 50);
     EXPECT_FALSE(GameManager::setTimePassHeroCleared(8, 1)); // no such hero
+}
+
+// The timers advance one after another and an expiry saves at once, so the record saved by an expiry
+// shows the timers before it advanced and those after it not yet. Every timer starts at 100 and t is 15;
+// the one that expires starts at 10.
+TEST_F(CatchUp, AllAdvancesInItsOrderAndSavesMidWay) {
+    using Timer = float GameData::*;
+    const Timer order[] = {&GameData::timeBoss,     &GameData::timeHero,      &GameData::timeAdLimit,
+                           &GameData::timeArena,    &GameData::timeManaStone, &GameData::timeLoadLimit,
+                           &GameData::magicBookTime};
+    struct Case {
+        const char* what;
+        std::size_t expiring; // index into order
+        float savedValue;     // the expiring timer in the saved record
+    };
+    // A refill with no try left restarts at 600 - 15; the magic book just runs out.
+    const Case cases[] = {{"boss refill", 0, 585}, {"arena refill", 3, 585}, {"magic book", 6, -5}};
+    for (const Case& c : cases) {
+        GameData r;
+        for (Timer t : order) r.*t = 100;
+        r.*order[c.expiring] = 10;
+        r.tryCntBoss = c.expiring == 0 ? 0 : 1;
+        r.tryCntArena = c.expiring == 3 ? 0 : 1;
+        r.heroMax = 1;
+        r.timeHeroStage[0] = 100;
+        ASSERT_TRUE(DataManager::setCur(r));
+        world.prefs.store().deleteKey("GameData");
+        GameManager::setTimePassAll(15);
+
+        GameData saved;
+        ASSERT_TRUE(decodeSaveText(world.stored(), saved)) << c.what;
+        for (std::size_t k = 0; k < std::size(order); ++k) {
+            const float expected = k < c.expiring ? 85 : k == c.expiring ? c.savedValue : 100;
+            EXPECT_FLOAT_EQ(saved.*order[k], expected) << c.what << ", timer " << k;
+        }
+        // The hero retry timers come after the arena and before the magic book.
+        EXPECT_FLOAT_EQ(saved.timeHeroStage[0], c.expiring == 6 ? 85 : 100) << c.what;
+        EXPECT_FLOAT_EQ(cur().timeHeroStage[0], 85) << c.what;
+    }
 }
 
 TEST_F(CatchUp, AllAdvancesTheHeroesBelowHeroMax) {

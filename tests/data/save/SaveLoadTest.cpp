@@ -138,6 +138,27 @@ TEST_F(SaveLoad, OlderLayoutBecomesANewPlayerKeepingStonesTimeAndACopy) {
     EXPECT_EQ(world.prefs.store().getString(copies[0]), before);
 }
 
+// A record older than both the layout version and the devil stone keys: the migration runs before the
+// reset, and the reset keeps the slots, so the stones from the old keys survive (hidden by the count).
+TEST_F(SaveLoad, OldDevilStoneKeysSurviveTheVersionReset) {
+    GameData r = storedRecord();
+    r.dataVersion = 0;
+    r.devilStoneFlag = 0;
+    r.devilStoneSaveCnt = 2;
+    r.devilSaveType[5] = 4;
+    store(r);
+    world.prefs.store().setInt("devilStoneSave_5_Sprite", 9);
+    world.prefs.store().setInt("devilStoneSave_5_Data1", 120);
+
+    world.data.loadData();
+    const GameData& cur = DataManager::cur();
+    EXPECT_EQ(cur.dataVersion, 1);
+    EXPECT_EQ(cur.devilStoneFlag, 1);
+    EXPECT_EQ(cur.devilStoneSaveCnt, 0);
+    EXPECT_EQ(cur.devilSaveType[5], 9);
+    EXPECT_EQ(cur.devilSaveEffectData1[5], 120);
+}
+
 TEST_F(SaveLoad, HandsTheSecondsSinceTheLastSaveToTheCatchUp) {
     for (double away : {100.0, -100.0}) { // the second time the device clock went back
         GameData r = storedRecord();

@@ -36,6 +36,8 @@ const RefillCase kBossCases[] = {
     {"expiry below the cap restarts with the rest", 10, 0, 0, 15, true, 1, 585, true},
     {"two whole periods credit two tries", 10, 0, 0, 1250, true, 2, -1240, true},
     {"doubled cap keeps the timer running", 10, 0, 1, 1250, true, 2, 550, true},
+    {"whole periods past the cap are cut to it", 10, 1, 0, 1250, true, 2, -1240, true},
+    {"a span of many years fills the doubled cap", 10, 0, 1, 1e12, true, 4, 10.0f - 1e12f, true},
     {"stopped timer with tries left does nothing", 0, 1, 0, 5000, false, 1, -5000, false},
     {"no tries and a stopped timer restarts it", -5, 0, 0, 1, false, 0, 600, true},
     {"clock went back lengthens the timer", 10, 0, 0, -100, false, 0, 110, false},

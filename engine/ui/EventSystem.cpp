@@ -161,6 +161,7 @@ void EventSystem::unfocus() {
 void EventSystem::reset() {
     State& s = state();
     unfocus();
+    if (Selectable* held = s.pressed.get()) held->setHeld(false);
     s.pressed.reset();
     s.releasedThisTick.reset();
     s.consumed = false;
@@ -204,8 +205,10 @@ void EventSystem::process() {
     if (pressed) {
         Selectable* hit = hitTest(p);
         if (s.focused.get() && s.focused.get() != hit) unfocus();
+        if (Selectable* old = s.pressed.get()) old->setHeld(false);
         s.pressed = hit;
         if (hit) {
+            hit->setHeld(true);
             s.consumed = true;
             const UiElement* e = nullptr;
             Point2 local = localPoint(hit, p, &e);
@@ -221,6 +224,7 @@ void EventSystem::process() {
             const bool inside = hitTest(p) == held;
             s.releasedThisTick = held;
             s.pressed.reset();
+            held->setHeld(false);
             if (held->isActiveAndEnabled()) held->onPointerUp(inside);
         }
     }

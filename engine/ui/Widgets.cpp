@@ -36,7 +36,10 @@ void Image::setFillAmount(float amount) {
 }
 
 void Image::drawUi(DrawList& list, const UiElement& e) const {
-    const Rgba8 col = withElementAlpha(m_color, e);
+    Color tint = m_color;
+    if (const Selectable* s = node() ? node()->getComponent<Selectable>() : nullptr; s && s->isHeld())
+        tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
+    const Rgba8 col = withElementAlpha(tint, e);
     if (col.a == 0) return;
     const float fill = fillMethod == FillMethod::None ? 1.0f : m_fill;
     if (fill <= 0) return;

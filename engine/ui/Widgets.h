@@ -86,12 +86,18 @@ private:
 class Selectable : public Behaviour {
 public:
     bool interactable = true;
+    // True while the pointer that pressed it is still down (images on the control draw darker then).
+    bool isHeld() const { return m_held; }
+    void setHeld(bool held) { m_held = held; }
     virtual void onPointerDown(Point2 /*local*/, const UiElement&) {}
     virtual void onPointerDrag(Point2 /*local*/, const UiElement&) {}
     // `inside`: released over the same control.
     virtual void onPointerUp(bool /*inside*/) {}
     virtual bool takesKeyboard() const { return false; }
     virtual void onFocusLost() {}
+
+private:
+    bool m_held = false;
 };
 
 // A button: a click runs its handler (set directly or bound by name from a layout, optionally with an

@@ -119,9 +119,11 @@ TEST_F(Ui, TopmostControlTakesThePressByInputOrder) {
     world().tick();
     EXPECT_TRUE(EventSystem::hasSelection());
     EXPECT_TRUE(EventSystem::pressConsumedThisTick());
+    EXPECT_TRUE(other->isHeld());
     Input::queue(pointerEvent(InputEvent::Type::PointerUp, 600, 600));
     world().tick();
     EXPECT_EQ(other->clickCount(), 1);
+    EXPECT_FALSE(other->isHeld());
     world().tick();
     EXPECT_FALSE(EventSystem::hasSelection());
 

@@ -39,7 +39,7 @@ public:
 
     bool ok() const { return m_renderer != nullptr; }
     // Output pixels per logical pixel (for rasterising pictures and glyphs at the size the window needs).
-    float outputScale() const;
+    float outputScale() const override;
 
     void beginFrame(int width, int height, Color clear) override;
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,

@@ -29,6 +29,8 @@ public:
     virtual void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                                std::span<const int> indices) = 0;
     virtual void endFrame() = 0;
+    // Output pixels per logical pixel (a high-DPI or enlarged window draws more than 1).
+    virtual float outputScale() const { return 1.0f; }
 };
 
 } // namespace engine

@@ -4,9 +4,12 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/particles/ParticleEmitter.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -39,6 +42,9 @@ void SceneRenderer::collect() {
 
 void SceneRenderer::renderFrame() {
     if (!m_device) return;
+    // Follow the window's size: text (and sprites loaded from now on) rasterise at the new scale.
+    const float scale = m_device->outputScale();
+    if (std::fabs(scale - spriteRasterScale()) > 0.05f) setSpriteRasterScale(scale);
     collect();
     m_device->beginFrame(kReferenceWidth, kReferenceHeight, m_clear);
     m_list.submit(*m_device);

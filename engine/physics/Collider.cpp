@@ -45,6 +45,10 @@ float len(Vec2 a) {
 }
 
 void boxBounds(Collider::Shape& s) {
+    s.halfX = std::sqrt(s.axisX.x * s.axisX.x + s.axisX.y * s.axisX.y);
+    s.halfY = std::sqrt(s.axisY.x * s.axisY.x + s.axisY.y * s.axisY.y);
+    s.unitX = s.halfX > 0 ? s.axisX * (1 / s.halfX) : Vec2{};
+    s.unitY = s.halfY > 0 ? s.axisY * (1 / s.halfY) : Vec2{};
     float ex = std::fabs(s.axisX.x) + std::fabs(s.axisY.x);
     float ey = std::fabs(s.axisX.y) + std::fabs(s.axisY.y);
     s.minX = s.center.x - ex;
@@ -55,9 +59,9 @@ void boxBounds(Collider::Shape& s) {
 
 bool circleBox(const Collider::Shape& c, const Collider::Shape& b) {
     Vec2 d = c.center - b.center;
-    float lx = len(b.axisX), ly = len(b.axisY);
+    const float lx = b.halfX, ly = b.halfY;
     if (lx == 0 || ly == 0) return false;
-    Vec2 ux = b.axisX * (1 / lx), uy = b.axisY * (1 / ly);
+    const Vec2 ux = b.unitX, uy = b.unitY;
     float px = std::clamp(dot(d, ux), -lx, lx), py = std::clamp(dot(d, uy), -ly, ly);
     Vec2 closest = ux * px + uy * py;
     Vec2 diff = d - closest;
@@ -91,6 +95,28 @@ void sortPairs(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, size
 
 } // namespace
 
+Collider::Shape Collider::Shape::makeCircle(Vec2 center, float radius) {
+    Shape s;
+    s.circle = true;
+    s.center = center;
+    s.radius = radius;
+    s.minX = center.x - radius;
+    s.maxX = center.x + radius;
+    s.minY = center.y - radius;
+    s.maxY = center.y + radius;
+    return s;
+}
+
+Collider::Shape Collider::Shape::makeBox(Vec2 center, Vec2 axisX, Vec2 axisY) {
+    Shape s;
+    s.circle = false;
+    s.center = center;
+    s.axisX = axisX;
+    s.axisY = axisY;
+    boxBounds(s);
+    return s;
+}
+
 bool shapesOverlap(const Collider::Shape& a, const Collider::Shape& b) {
     if (a.circle && b.circle) {
         Vec2 d = a.center - b.center;
@@ -123,7 +149,7 @@ void Collider::onDisable() {
 void CircleCollider::computeShape(Shape& s) const {
     const Plane m = planeTransform(node());
     const Vec2 c{m.a * offset.x + m.c * offset.y + m.tx, m.b * offset.x + m.d * offset.y + m.ty};
-    float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     s.circle = true;
     s.center = {c.x, c.y};
     s.radius = radius * std::max(sx, sy);

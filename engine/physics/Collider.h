@@ -42,7 +42,13 @@ public:
         Vec2 center{};
         float radius = 0;      // circle
         Vec2 axisX{}, axisY{}; // box: half-extent vectors
+        Vec2 unitX{}, unitY{}; // box: their directions
+        float halfX = 0, halfY = 0;
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+        static Shape makeCircle(Vec2 center, float radius);
+        // A box from its centre and half-extent vectors (derived fields and bounds filled in).
+        static Shape makeBox(Vec2 center, Vec2 axisX, Vec2 axisY);
     };
     virtual void computeShape(Shape& out) const = 0;
 

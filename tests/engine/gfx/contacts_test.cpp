@@ -101,21 +101,10 @@ TEST_F(Contacts, CallbackMaySwitchColliderOff) {
 }
 
 TEST(ShapeOverlap, CirclesBoxesAndRotatedBoxes) {
-    auto circle = [](float x, float y, float r) {
-        Collider::Shape s;
-        s.circle = true;
-        s.center = {x, y};
-        s.radius = r;
-        return s;
-    };
+    auto circle = [](float x, float y, float r) { return Collider::Shape::makeCircle({x, y}, r); };
     auto box = [](float x, float y, float hx, float hy, float deg) {
-        Collider::Shape s;
-        s.circle = false;
-        s.center = {x, y};
         float c = std::cos(deg * kDegToRad), sn = std::sin(deg * kDegToRad);
-        s.axisX = Vec2{c, sn} * hx;
-        s.axisY = Vec2{-sn, c} * hy;
-        return s;
+        return Collider::Shape::makeBox({x, y}, Vec2{c, sn} * hx, Vec2{-sn, c} * hy);
     };
     struct Case {
         Collider::Shape a, b;

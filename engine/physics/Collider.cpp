@@ -278,11 +278,11 @@ void ContactWorld::step() {
                 const Entry& ej = m_sorted[j];
                 // One well-predicted branch instead of several coin flips: same cell, the pair's first
                 // common cell (so it is tested once), and overlapping bounds.
-                const bool candidate = (ei.cellX == ej.cellX) & (ei.cellY == ej.cellY) &
-                                       (ei.cellX == std::max(ei.minCellX, ej.minCellX)) &
-                                       (ei.cellY == std::max(ei.minCellY, ej.minCellY)) &
-                                       (ei.maxX >= ej.minX) & (ej.maxX >= ei.minX) & (ei.maxY >= ej.minY) &
-                                       (ej.maxY >= ei.minY);
+                const unsigned candidate = unsigned(ei.cellX == ej.cellX) & unsigned(ei.cellY == ej.cellY) &
+                                           unsigned(ei.cellX == std::max(ei.minCellX, ej.minCellX)) &
+                                           unsigned(ei.cellY == std::max(ei.minCellY, ej.minCellY)) &
+                                           unsigned(ei.maxX >= ej.minX) & unsigned(ej.maxX >= ei.minX) &
+                                           unsigned(ei.maxY >= ej.minY) & unsigned(ej.maxY >= ei.minY);
                 if (!candidate) continue;
                 ++m_candidateTests;
                 const int ix = ei.id, jx = ej.id;

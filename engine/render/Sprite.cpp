@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GlyphAtlas.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -14,8 +15,11 @@ namespace {
 ImageDecoder* g_decoder = nullptr;
 float g_rasterScale = 1.0f;
 
-constexpr int kAtlasPage = 2048;
-constexpr int kAtlasMaxSide = 512; // bigger pictures get a texture of their own
+// A folder's first page is small; each further one doubles up to the largest, so a folder of a few icons
+// costs a megabyte, not sixteen.
+constexpr int kAtlasFirstPage = 512;
+constexpr int kAtlasLargestPage = 2048;
+constexpr int kAtlasMaxSide = 510; // bigger pictures get a texture of their own
 
 struct AtlasPage {
     TextureId texture;
@@ -55,8 +59,8 @@ bool placeInAtlas(const std::string& folder, const Bitmap& img, Sprite& sprite) 
         }
     }
     if (!page) {
-        pages.push_back({TextureStore::instance().create(Bitmap(kAtlasPage, kAtlasPage)),
-                         ShelfPacker(kAtlasPage, kAtlasPage, 0)});
+        const int size = std::min(kAtlasLargestPage, kAtlasFirstPage << std::min<size_t>(pages.size(), 4));
+        pages.push_back({TextureStore::instance().create(Bitmap(size, size)), ShelfPacker(size, size, 0)});
         ++cache().pages;
         page = &pages.back();
         if (!page->packer.pack(img.width + 2, img.height + 2, x, y)) return false;
@@ -65,7 +69,7 @@ bool placeInAtlas(const std::string& folder, const Bitmap& img, Sprite& sprite) 
     Bitmap* atlas = TextureStore::instance().mutableImage(page->texture);
     atlas->blit(img, x + 1, y + 1);
     TextureStore::instance().touch(page->texture);
-    const float s = float(kAtlasPage);
+    const float s = float(page->packer.width());
     sprite.texture = page->texture;
     sprite.uv = {float(x + 1) / s, float(y + 1) / s, float(img.width) / s, float(img.height) / s};
     return true;

@@ -30,6 +30,7 @@ class CurlHttp final : public HttpBackend {
 public:
     CurlHttp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~CurlHttp() override {
+        m_abort->store(true); // transfers in flight stop at their next progress call
         std::vector<Worker> workers;
         {
             std::lock_guard lock(m_mutex);
@@ -48,15 +49,20 @@ public:
             return true;
         });
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        m_workers.push_back({std::thread([url, timeoutSeconds, finished, done = std::move(done)] {
-                                 done(fetch(url, timeoutSeconds));
-                                 finished->store(true);
-                             }),
-                             finished});
+        m_workers.push_back(
+            {std::thread([url, timeoutSeconds, finished, abort = m_abort, done = std::move(done)] {
+                 done(fetch(url, timeoutSeconds, *abort));
+                 finished->store(true);
+             }),
+             finished});
     }
 
 private:
-    static HttpResponse fetch(const std::string& url, float timeoutSeconds) {
+    static int onProgress(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<std::atomic<bool>*>(abort)->load() ? 1 : 0;
+    }
+
+    static HttpResponse fetch(const std::string& url, float timeoutSeconds, std::atomic<bool>& abort) {
         HttpResponse r;
         CURL* c = curl_easy_init();
         if (!c) {
@@ -74,6 +80,9 @@ private:
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &abort);
         CURLcode rc = curl_easy_perform(c);
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -96,6 +105,7 @@ private:
     };
     std::mutex m_mutex;
     std::vector<Worker> m_workers;
+    std::shared_ptr<std::atomic<bool>> m_abort = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace

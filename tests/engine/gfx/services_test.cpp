@@ -198,3 +198,15 @@ TEST(Http, AnswersArriveOnTheGameThreadWithTimeoutsAndRefusals) {
     }
     stopNet();
 }
+
+TEST(Http, StoppingTheNetworkDoesNotWaitForSlowAnswers) {
+    startNet(true);
+    TinyServer silent("");
+    auto req = httpGet(silent.url("/"), {}, 30.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    stopNet(); // quitting the game with a request in flight
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_TRUE(pumpUntil(req, 1));
+    EXPECT_FALSE(req->response().ok);
+}

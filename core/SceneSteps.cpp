@@ -5,6 +5,7 @@
 #include "balance/MoneyManager.h"
 #include "core/BasicScene.h"
 #include "core/FadeManager.h"
+#include "core/GameLayoutTypes.h"
 #include "core/GameManager.h"
 #include "core/LoadingComponent.h"
 #include "core/LoadingManager.h"
@@ -23,6 +24,7 @@
 namespace {
 
 std::string loadPart(std::string_view path, engine::Node* parent, const engine::LayoutBinder& binder) {
+    registerGameLayoutComponents();
     std::string error;
     return engine::loadLayout(path, parent, &binder, &error) ? std::string() : error;
 }

@@ -142,9 +142,12 @@ TEST_F(LayoutFiles, ControllerNeedsAreCheckedAtLoad) {
 }
 
 // Every layout and template shipped under assets/ must load cleanly.
-TEST(ShippedLayouts, EveryLayoutUnderAssetsLoads) {
+// The engine's own layouts (the demo); the game's layouts use game behaviours too and are loaded by the
+// game's own test of every shipped layout.
+TEST(ShippedLayouts, EveryEngineLayoutLoads) {
     int count = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(MV_TEST_SOURCE_DIR "/assets")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(MV_TEST_SOURCE_DIR "/assets/demo")) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
         std::stringstream ss;

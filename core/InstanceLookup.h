@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 
-// The instance lookup shared by the scene-controller and manager singleton bases: the kept object while it
+// The instance lookup shared by the three singleton bases: the kept object while it
 // lives, else the first live T in creation order; "Singleton null error" in the error log when there is
 // none, and the next call looks again.
 template <class T> T* lookupInstance(engine::Handle<T>& kept) {

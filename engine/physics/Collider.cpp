@@ -76,20 +76,18 @@ bool separatedOn(Vec2 axis, const Collider::Shape& a, const Collider::Shape& b) 
     float rb = std::fabs(dot(b.axisX, u)) + std::fabs(dot(b.axisY, u));
     return std::fabs(dot(b.center - a.center, u)) >= ra + rb;
 }
-// Sorts pair keys (low id << 32 | high id). With ids below 65536 (always, in practice) an LSD radix sort
-// over the four bytes that are used; otherwise the library sort.
-void sortPairs(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, size_t idCount) {
-    if (idCount > 65536 || keys.size() < 64) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    scratch.resize(keys.size());
-    for (int shift : {0, 8, 32, 40}) {
-        uint32_t count[257] = {};
-        for (uint64_t k : keys) ++count[((k >> shift) & 0xff) + 1];
-        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-        for (uint64_t k : keys) scratch[count[(k >> shift) & 0xff]++] = k;
-        keys.swap(scratch);
+// A cell coordinate; far-off or huge values are clamped so the conversion stays defined.
+int cellOf(float v, float inv) {
+    return int(std::clamp(std::floor(v * inv), -1.0e9f, 1.0e9f));
+}
+
+// Insertion sort for a collider's few partners.
+void sortSmall(int* first, int* last) {
+    for (int* i = first + 1; i < last; ++i) {
+        const int v = *i;
+        int* j = i;
+        for (; j > first && j[-1] > v; --j) *j = j[-1];
+        *j = v;
     }
 }
 
@@ -206,6 +204,13 @@ bool ContactWorld::inContact(const Collider& a, const Collider& b) const {
     return std::binary_search(m_pairs.begin(), m_pairs.end(), lo << 32 | hi);
 }
 
+uint32_t ContactWorld::CellMap::bucket(int x, int y) const {
+    if (dense) return uint32_t(y - originY) * uint32_t(width) + uint32_t(x - originX);
+    uint32_t h = (uint32_t(x) * 0x9e3779b1u) ^ (uint32_t(y) * 0x85ebca77u);
+    h ^= h >> 15;
+    return h & mask;
+}
+
 void ContactWorld::step() {
     // Pairs of colliders that left since the last pass end (a new collider reusing the id starts afresh).
     if (m_anyRemoved) {
@@ -216,8 +221,6 @@ void ContactWorld::step() {
     }
     const size_t n = m_colliders.size();
     m_shapes.resize(n);
-    m_entries.clear();
-    m_big.clear();
     // Shapes first; with no fixed cell size the grid takes twice the mean collider extent.
     double extent = 0;
     size_t live = 0;
@@ -235,81 +238,10 @@ void ContactWorld::step() {
     float cell = m_cellSize;
     if (cell <= 0) cell = live ? std::clamp(float(2 * extent / double(live)), 0.05f, 8.0f) : 1.0f;
     m_lastCellSize = cell;
-    const float inv = 1.0f / cell;
-    for (size_t i = 0; i < n; ++i) {
-        if (!m_colliders[i]) continue;
-        const Collider::Shape& s = m_shapes[i];
-        if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) continue;
-        int x0 = int(std::floor(s.minX * inv)), x1 = int(std::floor(s.maxX * inv));
-        int y0 = int(std::floor(s.minY * inv)), y1 = int(std::floor(s.maxY * inv));
-        // A huge collider (a long wall) would fill too many cells: it is tested against everything instead.
-        if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > 256) {
-            m_big.push_back(int(i));
-            continue;
-        }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                m_entries.push_back({0, x, y, int(i), x0, y0, s.minX, s.minY, s.maxX, s.maxY});
-    }
-    // Counting sort of the entries into hash buckets.
-    size_t buckets = 64;
-    while (buckets < m_entries.size() * 2) buckets <<= 1;
-    m_bucketStart.assign(buckets + 1, 0);
-    for (Entry& e : m_entries) {
-        uint32_t h = (uint32_t(e.cellX) * 0x9e3779b1u) ^ (uint32_t(e.cellY) * 0x85ebca77u);
-        h ^= h >> 15;
-        e.bucket = h & uint32_t(buckets - 1);
-        ++m_bucketStart[e.bucket + 1];
-    }
-    for (size_t b = 0; b < buckets; ++b) m_bucketStart[b + 1] += m_bucketStart[b];
-    m_sorted.resize(m_entries.size());
-    for (const Entry& e : m_entries) m_sorted[m_bucketStart[e.bucket]++] = e;
-    // m_bucketStart[b] now holds the end of bucket b.
-    m_newPairs.clear();
-    m_candidateTests = 0;
-    m_pairVisits = 0;
-    size_t begin = 0;
-    for (size_t b = 0; b < buckets; ++b) {
-        const size_t end = m_bucketStart[b];
-        m_pairVisits += (end - begin) * (end - begin - (end > begin ? 1 : 0)) / 2;
-        for (size_t i = begin; i < end; ++i) {
-            const Entry& ei = m_sorted[i];
-            for (size_t j = i + 1; j < end; ++j) {
-                const Entry& ej = m_sorted[j];
-                // One well-predicted branch instead of several coin flips: same cell, the pair's first
-                // common cell (so it is tested once), and overlapping bounds.
-                const unsigned candidate = unsigned(ei.cellX == ej.cellX) & unsigned(ei.cellY == ej.cellY) &
-                                           unsigned(ei.cellX == std::max(ei.minCellX, ej.minCellX)) &
-                                           unsigned(ei.cellY == std::max(ei.minCellY, ej.minCellY)) &
-                                           unsigned(ei.maxX >= ej.minX) & unsigned(ej.maxX >= ei.minX) &
-                                           unsigned(ei.maxY >= ej.minY) & unsigned(ej.maxY >= ei.minY);
-                if (!candidate) continue;
-                ++m_candidateTests;
-                const int ix = ei.id, jx = ej.id;
-                if (!shapesOverlap(m_shapes[size_t(ix)], m_shapes[size_t(jx)])) continue;
-                uint64_t lo = uint64_t(std::min(ix, jx)), hi = uint64_t(std::max(ix, jx));
-                m_newPairs.push_back(lo << 32 | hi);
-            }
-        }
-        begin = end;
-    }
-    for (size_t k = 0; k < m_big.size(); ++k) {
-        const int bi = m_big[k];
-        for (size_t j = 0; j < n; ++j) {
-            if (!m_colliders[j] || int(j) == bi) continue;
-            // Two big ones meet once: only from the earlier of them.
-            if (std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
-                continue;
-            const Collider::Shape& a = m_shapes[size_t(bi)];
-            const Collider::Shape& c = m_shapes[j];
-            if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
-            ++m_candidateTests;
-            if (!shapesOverlap(a, c)) continue;
-            uint64_t lo = uint64_t(std::min(bi, int(j))), hi = uint64_t(std::max(bi, int(j)));
-            m_newPairs.push_back(lo << 32 | hi);
-        }
-    }
-    sortPairs(m_newPairs, m_sortScratch, n);
+    buildGrid(cell);
+    findPairs();
+
+    // New pairs are those not in the last pass's sorted list.
     m_begins.clear();
     std::set_difference(m_newPairs.begin(), m_newPairs.end(), m_pairs.begin(), m_pairs.end(),
                         std::back_inserter(m_begins));
@@ -333,6 +265,153 @@ void ContactWorld::step() {
         };
         deliver(a, b);
         deliver(b, a);
+    }
+}
+
+// Puts every collider into the cells its bounds cover. Entries are bucketed by a stable counting sort in
+// collider order, so inside a bucket they run by ascending id.
+void ContactWorld::buildGrid(float cell) {
+    const size_t n = m_colliders.size();
+    const float inv = 1.0f / cell;
+    m_slots.resize(n);
+    m_big.clear();
+    size_t entries = 0;
+    int gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
+    for (size_t i = 0; i < n; ++i) {
+        Slot& slot = m_slots[i];
+        slot.kind = 0;
+        slot.entryBegin = slot.entryEnd = uint32_t(entries);
+        if (!m_colliders[i]) continue;
+        const Collider::Shape& s = m_shapes[i];
+        if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) continue;
+        slot.x0 = cellOf(s.minX, inv);
+        slot.x1 = cellOf(s.maxX, inv);
+        slot.y0 = cellOf(s.minY, inv);
+        slot.y1 = cellOf(s.maxY, inv);
+        const int64_t cells = (int64_t(slot.x1) - slot.x0 + 1) * (int64_t(slot.y1) - slot.y0 + 1);
+        // A huge collider (a long wall) would fill too many cells: it is tested against everything instead.
+        if (cells > 256) {
+            slot.kind = 2;
+            m_big.push_back(int(i));
+            continue;
+        }
+        slot.kind = 1;
+        entries += size_t(cells);
+        slot.entryEnd = uint32_t(entries);
+        gx0 = std::min(gx0, slot.x0);
+        gy0 = std::min(gy0, slot.y0);
+        gx1 = std::max(gx1, slot.x1);
+        gy1 = std::max(gy1, slot.y1);
+    }
+    // A dense array when the occupied cells are few enough, a hash table otherwise.
+    size_t buckets;
+    const int64_t area = entries ? (int64_t(gx1) - gx0 + 1) * (int64_t(gy1) - gy0 + 1) : 1;
+    if (area <= std::max<int64_t>(4096, int64_t(entries) * 4)) {
+        m_cellMap = {true, entries ? gx0 : 0, entries ? gy0 : 0, entries ? gx1 - gx0 + 1 : 1, 0};
+        buckets = size_t(area);
+    } else {
+        buckets = 64;
+        while (buckets < entries * 2) buckets <<= 1;
+        m_cellMap = {false, 0, 0, 1, uint32_t(buckets - 1)};
+    }
+    m_bucketEnd.assign(buckets + 1, 0);
+    m_entryBucket.resize(entries);
+    m_entryPos.resize(entries);
+    m_sorted.resize(entries);
+    for (size_t i = 0; i < n; ++i) {
+        const Slot& slot = m_slots[i];
+        if (slot.kind != 1) continue;
+        uint32_t g = slot.entryBegin;
+        for (int y = slot.y0; y <= slot.y1; ++y)
+            for (int x = slot.x0; x <= slot.x1; ++x) {
+                const uint32_t b = m_cellMap.bucket(x, y);
+                m_entryBucket[g++] = b;
+                ++m_bucketEnd[b + 1];
+            }
+    }
+    for (size_t b = 0; b < buckets; ++b) m_bucketEnd[b + 1] += m_bucketEnd[b];
+    // m_bucketEnd[b] is the start of bucket b; filling moves it to the bucket's end.
+    for (size_t i = 0; i < n; ++i) {
+        const Slot& slot = m_slots[i];
+        if (slot.kind != 1) continue;
+        const Collider::Shape& s = m_shapes[i];
+        uint32_t g = slot.entryBegin;
+        for (int y = slot.y0; y <= slot.y1; ++y)
+            for (int x = slot.x0; x <= slot.x1; ++x, ++g) {
+                const uint32_t pos = m_bucketEnd[m_entryBucket[g]]++;
+                m_entryPos[g] = pos;
+                const uint32_t first = uint32_t(x == slot.x0) | uint32_t(y == slot.y0) << 1;
+                m_sorted[pos] = {s.minX, s.minY, s.maxX, s.maxY, int(i), first, x, y};
+            }
+    }
+}
+
+// Tests each collider against the later ones that share a cell with it, once per pair (in the pair's first
+// common cell: the one where each axis starts for at least one of the two), and against the big ones. Pairs
+// come out grouped by their lower id, so the list is sorted with no more than a small sort per collider.
+void ContactWorld::findPairs() {
+    if (m_cellMap.dense)
+        findPairsIn<true>();
+    else
+        findPairsIn<false>();
+}
+
+template <bool Dense> void ContactWorld::findPairsIn() {
+    const size_t n = m_colliders.size();
+    // One collider has at most one candidate per grid entry (plus a spare slot for the last write).
+    m_candidates.resize(m_sorted.size() + 1);
+    m_newPairs.clear();
+    m_candidateTests = 0;
+    m_pairVisits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Slot& slot = m_slots[i];
+        if (slot.kind == 0) continue;
+        m_partners.clear();
+        const Collider::Shape& si = m_shapes[i];
+        // Gather the candidates without a branch per visit, then run the shape tests on them.
+        int* const cand = m_candidates.data();
+        size_t found = 0;
+        uint64_t visits = 0;
+        for (uint32_t g = slot.entryBegin; g < slot.entryEnd; ++g) {
+            const uint32_t p = m_entryPos[g], end = m_bucketEnd[m_entryBucket[g]];
+            const Entry ei = m_sorted[p];
+            visits += end - p - 1;
+            for (uint32_t q = p + 1; q < end; ++q) {
+                const Entry& ej = m_sorted[q];
+                // This is the pair's first common cell (so it is tested once) and the bounds overlap. A
+                // hashed bucket may mix cells.
+                unsigned candidate = unsigned((ei.firstCell | ej.firstCell) == 3) &
+                                     unsigned(ei.maxX >= ej.minX) & unsigned(ej.maxX >= ei.minX) &
+                                     unsigned(ei.maxY >= ej.minY) & unsigned(ej.maxY >= ei.minY);
+                if constexpr (!Dense)
+                    candidate &= unsigned(ei.cellX == ej.cellX) & unsigned(ei.cellY == ej.cellY);
+                cand[found] = ej.id;
+                found += candidate;
+            }
+        }
+        m_pairVisits += visits;
+        m_candidateTests += found;
+        for (size_t k = 0; k < found; ++k)
+            if (shapesOverlap(si, m_shapes[size_t(cand[k])])) m_partners.push_back(cand[k]);
+        // A big collider meets every later one; the others meet the later big ones.
+        auto tryPair = [&](size_t j) {
+            const Collider::Shape& sj = m_shapes[j];
+            if (si.maxX < sj.minX || sj.maxX < si.minX || si.maxY < sj.minY || sj.maxY < si.minY) return;
+            ++m_candidateTests;
+            if (shapesOverlap(si, sj)) m_partners.push_back(int(j));
+        };
+        if (slot.kind == 2) {
+            for (size_t j = i + 1; j < n; ++j)
+                if (m_slots[j].kind != 0) tryPair(j);
+        } else {
+            for (int b : m_big)
+                if (size_t(b) > i) tryPair(size_t(b));
+        }
+        if (m_partners.size() > 16)
+            std::sort(m_partners.begin(), m_partners.end());
+        else
+            sortSmall(m_partners.data(), m_partners.data() + m_partners.size());
+        for (int j : m_partners) m_newPairs.push_back(uint64_t(i) << 32 | uint64_t(uint32_t(j)));
     }
 }
 

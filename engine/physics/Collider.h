@@ -97,23 +97,42 @@ private:
     int add(Collider* c);
     void remove(int id);
 
-    // One collider in one grid cell, with what the broad phase needs kept close together.
+    // One collider in one grid cell, with what the pair test needs kept close together.
     struct Entry {
-        uint32_t bucket;
-        int cellX, cellY;
-        int id;
-        int minCellX, minCellY;
         float minX, minY, maxX, maxY;
+        int id;
+        uint32_t firstCell; // bit 0: the collider's first column, bit 1: its first row
+        int cellX, cellY;
     };
+    // Where a collider sits in the grid this pass: its cell range and its run of entries.
+    struct Slot {
+        int x0, y0, x1, y1;
+        uint32_t entryBegin, entryEnd;
+        uint8_t kind; // 0: takes no part, 1: in the grid, 2: too big for the grid
+    };
+    // Maps a cell to its bucket: a dense array over the occupied cells, or a hash when they are sparse.
+    struct CellMap {
+        bool dense = true;
+        int originX = 0, originY = 0, width = 1;
+        uint32_t mask = 0;
+        uint32_t bucket(int x, int y) const;
+    };
+    void buildGrid(float cellSize);
+    void findPairs();
+    template <bool Dense> void findPairsIn();
+
     float m_cellSize = 0.0f;
     float m_lastCellSize = 1.0f;
     std::vector<Collider*> m_colliders;
     std::vector<int> m_freeIds;
     std::vector<Collider::Shape> m_shapes;
-    std::vector<Entry> m_entries, m_sorted;
-    std::vector<int> m_big;
-    std::vector<uint32_t> m_bucketStart;
-    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_sortScratch;
+    std::vector<Slot> m_slots;
+    CellMap m_cellMap;
+    std::vector<Entry> m_sorted;
+    std::vector<uint32_t> m_entryBucket, m_entryPos; // per entry in collider order
+    std::vector<uint32_t> m_bucketEnd;
+    std::vector<int> m_big, m_partners, m_candidates;
+    std::vector<uint64_t> m_pairs, m_newPairs, m_begins;
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;
     uint64_t m_candidateTests = 0;

@@ -124,6 +124,26 @@ TEST(ShapeOverlap, CirclesBoxesAndRotatedBoxes) {
     }
 }
 
+// Every overlapping pair the grid reports is one a brute-force pass finds, and no more.
+static void expectSameAsBruteForce(const std::vector<Collider*>& all) {
+    ContactWorld::instance().step();
+    size_t brute = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        Collider::Shape a;
+        all[i]->computeShape(a);
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            Collider::Shape b;
+            all[j]->computeShape(b);
+            if (shapesOverlap(a, b)) {
+                ++brute;
+                EXPECT_TRUE(ContactWorld::instance().inContact(*all[i], *all[j]));
+            }
+        }
+    }
+    EXPECT_GT(brute, 20u);
+    EXPECT_EQ(ContactWorld::instance().contactCount(), brute);
+}
+
 TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
     Random::seed(7);
     std::vector<Collider*> all;
@@ -146,20 +166,19 @@ TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
     auto* floor = make<BoxCollider>("floor", "WallBottom", 0, -5);
     floor->size = {20, 0.5f}; // spans many cells of the grid
     all.push_back(floor);
-    ContactWorld::instance().step();
-    size_t brute = 0;
-    for (size_t i = 0; i < all.size(); ++i) {
-        Collider::Shape a;
-        all[i]->computeShape(a);
-        for (size_t j = i + 1; j < all.size(); ++j) {
-            Collider::Shape b;
-            all[j]->computeShape(b);
-            if (shapesOverlap(a, b)) {
-                ++brute;
-                EXPECT_TRUE(ContactWorld::instance().inContact(*all[i], *all[j]));
-            }
-        }
+    expectSameAsBruteForce(all);
+}
+
+TEST_F(Contacts, FarApartCrowdsFindTheSamePairsAsBruteForce) {
+    // Crowds thousands of cells apart leave the occupied area sparse, so cells are hashed into buckets
+    // that may mix cells.
+    Random::seed(11);
+    std::vector<Collider*> all;
+    for (int i = 0; i < 300; ++i) {
+        const float cx = float(i % 3) * 4000.0f - 4000.0f, cy = float(i % 2) * 3000.0f;
+        auto* c = make<CircleCollider>("c", "Unit", cx + Random::range(-2, 2), cy + Random::range(-2, 2));
+        c->radius = Random::range(0.1f, 0.5f);
+        all.push_back(c);
     }
-    EXPECT_GT(brute, 20u);
-    EXPECT_EQ(ContactWorld::instance().contactCount(), brute);
+    expectSameAsBruteForce(all);
 }

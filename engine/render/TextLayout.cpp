@@ -9,9 +9,32 @@ namespace engine {
 
 namespace {
 
-bool isBreakableCjk(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11ff) || (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) ||
-           (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef);
+// Kana, kanji and their punctuation and full-width forms: lines may break between any two of them.
+// Hangul is not among them; Korean breaks at spaces like English.
+bool isIdeographic(char32_t c) {
+    return (c >= 0x2e80 && c <= 0x2fdf) || // radicals
+           (c >= 0x3000 && c <= 0x30ff) || // CJK punctuation, hiragana, katakana
+           (c >= 0x3190 && c <= 0x31ff) || // kanbun, katakana extensions
+           (c >= 0x3400 && c <= 0x4dbf) || // kanji extension A
+           (c >= 0x4e00 && c <= 0x9fff) || // kanji
+           (c >= 0xf900 && c <= 0xfaff) || // compatibility kanji
+           (c >= 0xff00 && c <= 0xff9f) || // full-width forms and half-width katakana
+           (c >= 0x20000 && c <= 0x3ffff); // kanji extensions B and later
+}
+
+// Characters that may not start a line: closing brackets and punctuation, small kana, the long vowel mark.
+bool isClosing(char32_t c) {
+    static constexpr std::u32string_view kClosing =
+        U"、。，．・：；！？）」』】〕〉》〗〙〟］｝｣､｡ゝゞヽヾー々〻‐–—…‥゠"
+        U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
+        U")]},.!?:;%’”»";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+// Characters that may not end a line: opening brackets and quotes.
+bool isOpening(char32_t c) {
+    static constexpr std::u32string_view kOpening = U"（「『【〔〈《〖〘〝［｛｢([{‘“«";
+    return kOpening.find(c) != std::u32string_view::npos;
 }
 
 struct Item {
@@ -22,6 +45,46 @@ struct Item {
 };
 
 } // namespace
+
+bool canBreakBetween(char32_t before, char32_t after) {
+    if (after == ' ' || after == '\n') return false; // spaces hang at the end of the line
+    if (before == ' ') return true;
+    if (isClosing(after) || isOpening(before)) return false;
+    return isIdeographic(before) || isIdeographic(after);
+}
+
+void breakLines(std::u32string_view text, const float* advances, float maxWidth, std::vector<LineSpan>& out) {
+    out.clear();
+    size_t lineStart = 0;
+    float width = 0;
+    size_t lastBreak = SIZE_MAX; // the latest item of this line that a line may start with
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            out.push_back({lineStart, i, width});
+            lineStart = i + 1;
+            width = 0;
+            lastBreak = SIZE_MAX;
+            continue;
+        }
+        const char32_t cp = text[i];
+        const bool breakHere = i > lineStart && canBreakBetween(text[i - 1], cp);
+        if (maxWidth > 0 && width + advances[i] > maxWidth + 0.01f && i > lineStart && cp != ' ') {
+            // Break at the last opportunity; a word wider than the line breaks where it overflows.
+            const size_t cut = breakHere || lastBreak == SIZE_MAX ? i : lastBreak;
+            float w = 0;
+            for (size_t k = lineStart; k < cut; ++k) w += advances[k];
+            out.push_back({lineStart, cut, w});
+            lineStart = cut;
+            while (lineStart < i && text[lineStart] == ' ') ++lineStart;
+            width = 0;
+            for (size_t k = lineStart; k < i; ++k) width += advances[k];
+            lastBreak = SIZE_MAX;
+        } else if (breakHere) {
+            lastBreak = i;
+        }
+        width += advances[i];
+    }
+}
 
 void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float boxWidth, float boxHeight,
                 float rasterScale, TextLayoutResult& out) {
@@ -46,42 +109,16 @@ void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float 
         }
     }
 
-    // Split into lines: [begin, end) ranges of items.
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
-    size_t lineStart = 0;
-    float width = 0;
-    size_t lastBreak = SIZE_MAX; // index after which a break may happen
-    for (size_t i = 0; i <= items.size(); ++i) {
-        if (i == items.size() || items[i].cp == '\n') {
-            lines.push_back({lineStart, i, width});
-            lineStart = i + 1;
-            width = 0;
-            lastBreak = SIZE_MAX;
-            continue;
-        }
-        const Item& it = items[i];
-        if (style.wrap && boxWidth > 0 && width + it.advance > boxWidth + 0.01f && i > lineStart &&
-            it.cp != ' ') {
-            const char32_t prev = items[i - 1].cp;
-            const bool breakBefore = isBreakableCjk(it.cp) || isBreakableCjk(prev) || prev == ' ';
-            // One long word with no break before it is broken where it overflows.
-            size_t cut = breakBefore || lastBreak == SIZE_MAX ? i : lastBreak + 1;
-            float w = 0;
-            for (size_t k = lineStart; k < cut; ++k) w += items[k].advance;
-            lines.push_back({lineStart, cut, w});
-            lineStart = cut;
-            while (lineStart < i && items[lineStart].cp == ' ') ++lineStart;
-            width = 0;
-            for (size_t k = lineStart; k < i; ++k) width += items[k].advance;
-            lastBreak = SIZE_MAX;
-        }
-        width += it.advance;
-        if (it.cp == ' ' || isBreakableCjk(it.cp)) lastBreak = i;
+    std::u32string text;
+    std::vector<float> advances;
+    text.reserve(items.size());
+    advances.reserve(items.size());
+    for (const Item& it : items) {
+        text.push_back(it.cp);
+        advances.push_back(it.advance);
     }
+    std::vector<LineSpan> lines;
+    breakLines(text, advances.data(), style.wrap ? boxWidth : 0, lines);
 
     out.lines = int(lines.size());
     out.height = lineHeight * float(lines.size());
@@ -89,7 +126,7 @@ void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float 
     if (style.vertical == VerticalAlign::Middle) top = (boxHeight - out.height) * 0.5f;
     if (style.vertical == VerticalAlign::Bottom) top = boxHeight - out.height;
     for (size_t l = 0; l < lines.size(); ++l) {
-        Line& line = lines[l];
+        const LineSpan& line = lines[l];
         // Trailing spaces do not count for alignment.
         float w = line.width;
         for (size_t k = line.end; k > line.begin && items[k - 1].cp == ' '; --k) w -= items[k - 1].advance;

@@ -4,6 +4,7 @@
 #include "engine/render/Texture.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -45,8 +46,22 @@ struct TextLayoutResult {
     int missingGlyphs = 0; // code points the font could not draw
 };
 
-// Lays out runs in a box of boxWidth x boxHeight: "\n" breaks lines; with wrap on, lines break at spaces
-// or between CJK characters when they would overflow. Glyphs are rasterised at size * rasterScale pixels.
+// One line of a broken text: items [begin, end) and their width (trailing spaces included).
+struct LineSpan {
+    size_t begin, end;
+    float width;
+};
+
+// True when a line may break between these two characters: after spaces (Korean and English break only
+// there), and between kana or kanji, though never before closing punctuation or after an opening bracket.
+bool canBreakBetween(char32_t before, char32_t after);
+
+// Splits text (one advance per character) into lines: at each "\n", and with maxWidth > 0 wherever the
+// line would overflow, at the last break opportunity; a word wider than the line breaks inside.
+void breakLines(std::u32string_view text, const float* advances, float maxWidth, std::vector<LineSpan>& out);
+
+// Lays out runs in a box of boxWidth x boxHeight: "\n" breaks lines; with wrap on, lines break as
+// breakLines does. Glyphs are rasterised at size * rasterScale pixels.
 void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float boxWidth, float boxHeight,
                 float rasterScale, TextLayoutResult& out);
 

@@ -3,6 +3,7 @@
 #include "engine/render/RichText.h"
 #include "engine/render/TextLayout.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -38,6 +39,48 @@ TEST(RichText, Utf8DecodingReplacesMalformedBytes) {
     EXPECT_EQ(decodeUtf8("\xe6\x97"), U"\xfffd\xfffd"); // cut short
     EXPECT_EQ(decodeUtf8("\xc0\x80"), U"\xfffd\xfffd"); // overlong
     EXPECT_EQ(encodeUtf8(U"a한日😀"), "a\xed\x95\x9c\xe6\x97\xa5\xf0\x9f\x98\x80");
+}
+
+// Lines of `text` broken at `width` with every character one unit wide, trailing spaces dropped.
+static std::vector<std::u32string> brokenLines(std::u32string_view text, float width) {
+    std::vector<float> advances(text.size(), 1.0f);
+    std::vector<LineSpan> spans;
+    breakLines(text, advances.data(), width, spans);
+    std::vector<std::u32string> lines;
+    for (const LineSpan& l : spans) {
+        std::u32string line(text.substr(l.begin, l.end - l.begin));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(LineBreaking, KoreanAtSpacesJapaneseBetweenCharactersKeepingPunctuation) {
+    struct Case {
+        const char* what;
+        std::u32string_view text;
+        float width;
+        std::vector<std::u32string> lines;
+    } cases[] = {
+        {"english words", U"alpha beta gamma", 11, {U"alpha beta", U"gamma"}},
+        {"korean words stay whole",
+         U"적당히 쉬어 가며 즐겨 주세요.",
+         8,
+         {U"적당히 쉬어", U"가며 즐겨", U"주세요."}},
+        {"korean word wider than the line", U"가나다라마바사", 3, {U"가나다", U"라마바", U"사"}},
+        {"long english word", U"ab abcdefgh", 4, {U"ab", U"abcd", U"efgh"}},
+        {"kana and kanji anywhere", U"休憩しながら", 4, {U"休憩しな", U"がら"}},
+        {"no closing mark at a line start", U"楽しみください。", 7, {U"楽しみくださ", U"い。"}},
+        {"no opening bracket at a line end", U"あいう「えお」", 4, {U"あいう", U"「えお」"}},
+        {"no small kana at a line start", U"あいうっえ", 3, {U"あい", U"うっえ"}},
+        {"full-width exclamation", U"日本語！", 3, {U"日本", U"語！"}},
+        {"mixed scripts", U"한국어 English 日本語", 10, {U"한국어", U"English 日本", U"語"}},
+        {"latin then kanji", U"Lv日本", 3, {U"Lv日", U"本"}},
+        {"hangul next to kana breaks", U"점수スコア", 3, {U"점수ス", U"コア"}},
+        {"newlines", U"a\nb c", 10, {U"a", U"b c"}},
+        {"no width, no wrap", U"alpha beta", 0, {U"alpha beta"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(brokenLines(c.text, c.width), c.lines) << c.what;
 }
 
 class TextLayoutTest : public ::testing::Test {
@@ -78,6 +121,30 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBetweenCjkAndAligns) {
     TextStyle noWrap;
     noWrap.wrap = false;
     EXPECT_EQ(lay("alpha beta gamma", noWrap, 50).lines, 1);
+}
+
+TEST_F(TextLayoutTest, KoreanWarningWrapsBetweenWords) {
+    // The loading screen's health warning: each line must end where a word ends.
+    const char* text = "장시간 게임을 하면 건강을 해칠 수 있습니다. 적당히 쉬어 가며 즐겨 주세요.";
+    std::vector<size_t> wordEnds;
+    size_t glyphs = 0;
+    for (char32_t c : decodeUtf8(text)) {
+        if (c == ' ')
+            wordEnds.push_back(glyphs);
+        else
+            ++glyphs;
+    }
+    wordEnds.push_back(glyphs);
+    for (float width : {200.0f, 260.0f, 330.0f, 450.0f}) {
+        TextLayoutResult r = lay(text, {}, width, 300);
+        ASSERT_EQ(r.glyphs.size(), glyphs);
+        ASSERT_GE(r.lines, 2);
+        for (size_t i = 1; i < r.glyphs.size(); ++i) {
+            if (r.glyphs[i].rect.x >= r.glyphs[i - 1].rect.x) continue; // a new line starts back at the left
+            EXPECT_NE(std::find(wordEnds.begin(), wordEnds.end(), i), wordEnds.end())
+                << "width " << width << ": a line starts at glyph " << i;
+        }
+    }
 }
 
 TEST_F(TextLayoutTest, GlyphsAreCachedInSharedPages) {

@@ -81,16 +81,6 @@ int cellOf(float v, float inv) {
     return int(std::clamp(std::floor(v * inv), -1.0e9f, 1.0e9f));
 }
 
-// Insertion sort for a collider's few partners.
-void sortSmall(int* first, int* last) {
-    for (int* i = first + 1; i < last; ++i) {
-        const int v = *i;
-        int* j = i;
-        for (; j > first && j[-1] > v; --j) *j = j[-1];
-        *j = v;
-    }
-}
-
 } // namespace
 
 Collider::Shape Collider::Shape::makeCircle(Vec2 center, float radius) {
@@ -316,7 +306,6 @@ void ContactWorld::buildGrid(float cell) {
     }
     m_bucketEnd.assign(buckets + 1, 0);
     m_entryBucket.resize(entries);
-    m_entryPos.resize(entries);
     m_sorted.resize(entries);
     for (size_t i = 0; i < n; ++i) {
         const Slot& slot = m_slots[i];
@@ -339,44 +328,65 @@ void ContactWorld::buildGrid(float cell) {
         for (int y = slot.y0; y <= slot.y1; ++y)
             for (int x = slot.x0; x <= slot.x1; ++x, ++g) {
                 const uint32_t pos = m_bucketEnd[m_entryBucket[g]]++;
-                m_entryPos[g] = pos;
                 const uint32_t first = uint32_t(x == slot.x0) | uint32_t(y == slot.y0) << 1;
                 m_sorted[pos] = {s.minX, s.minY, s.maxX, s.maxY, int(i), first, x, y};
             }
     }
 }
 
-// Tests each collider against the later ones that share a cell with it, once per pair (in the pair's first
-// common cell: the one where each axis starts for at least one of the two), and against the big ones. Pairs
-// come out grouped by their lower id, so the list is sorted with no more than a small sort per collider.
+// Tests the entries of each bucket against each other, once per pair (in the pair's first common cell: the
+// one where each axis starts for at least one of the two), and the big colliders against everything. Inside a
+// bucket entries run by ascending id, so each candidate comes out as (lower id, higher id).
 void ContactWorld::findPairs() {
     if (m_cellMap.dense)
         findPairsIn<true>();
     else
         findPairsIn<false>();
+    const size_t n = m_colliders.size();
+    for (size_t k = 0; k < m_big.size(); ++k) {
+        const size_t bi = size_t(m_big[k]);
+        const Collider::Shape& a = m_shapes[bi];
+        for (size_t j = 0; j < n; ++j) {
+            if (m_slots[j].kind == 0 || j == bi) continue;
+            // Two big ones meet once: from the earlier of them in the list.
+            if (m_slots[j].kind == 2 &&
+                std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
+                continue;
+            const Collider::Shape& c = m_shapes[j];
+            if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
+            ++m_candidateTests;
+            if (!shapesOverlap(a, c)) continue;
+            m_newPairs.push_back(uint64_t(std::min(bi, j)) << 32 | uint64_t(std::max(bi, j)));
+        }
+    }
+    sortPairs();
 }
 
 template <bool Dense> void ContactWorld::findPairsIn() {
-    const size_t n = m_colliders.size();
-    // One collider has at most one candidate per grid entry (plus a spare slot for the last write).
-    m_candidates.resize(m_sorted.size() + 1);
     m_newPairs.clear();
     m_candidateTests = 0;
     m_pairVisits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Slot& slot = m_slots[i];
-        if (slot.kind == 0) continue;
-        m_partners.clear();
-        const Collider::Shape& si = m_shapes[i];
-        // Gather the candidates without a branch per visit, then run the shape tests on them.
-        int* const cand = m_candidates.data();
+    // Candidates of one bucket are gathered without a branch per visit, then shape-tested.
+    size_t most = 0;
+    for (size_t b = 0, begin = 0; b + 1 < m_bucketEnd.size(); ++b) {
+        const size_t end = m_bucketEnd[b];
+        most = std::max(most, end - begin);
+        begin = end;
+    }
+    m_candidates.resize(most * (most > 0 ? most - 1 : 0) / 2 + 1);
+    uint64_t* const cand = m_candidates.data();
+    uint64_t visits = 0;
+    for (size_t b = 0, begin = 0; b + 1 < m_bucketEnd.size(); ++b) {
+        const size_t end = m_bucketEnd[b];
+        if (end - begin < 2) {
+            begin = end;
+            continue;
+        }
+        visits += (end - begin) * (end - begin - 1) / 2;
         size_t found = 0;
-        uint64_t visits = 0;
-        for (uint32_t g = slot.entryBegin; g < slot.entryEnd; ++g) {
-            const uint32_t p = m_entryPos[g], end = m_bucketEnd[m_entryBucket[g]];
-            const Entry ei = m_sorted[p];
-            visits += end - p - 1;
-            for (uint32_t q = p + 1; q < end; ++q) {
+        for (size_t i = begin; i + 1 < end; ++i) {
+            const Entry ei = m_sorted[i];
+            for (size_t q = i + 1; q < end; ++q) {
                 const Entry& ej = m_sorted[q];
                 // This is the pair's first common cell (so it is tested once) and the bounds overlap. A
                 // hashed bucket may mix cells.
@@ -385,33 +395,31 @@ template <bool Dense> void ContactWorld::findPairsIn() {
                                      unsigned(ei.maxY >= ej.minY) & unsigned(ej.maxY >= ei.minY);
                 if constexpr (!Dense)
                     candidate &= unsigned(ei.cellX == ej.cellX) & unsigned(ei.cellY == ej.cellY);
-                cand[found] = ej.id;
+                cand[found] = uint64_t(uint32_t(ei.id)) << 32 | uint32_t(ej.id);
                 found += candidate;
             }
         }
-        m_pairVisits += visits;
+        begin = end;
         m_candidateTests += found;
-        for (size_t k = 0; k < found; ++k)
-            if (shapesOverlap(si, m_shapes[size_t(cand[k])])) m_partners.push_back(cand[k]);
-        // A big collider meets every later one; the others meet the later big ones.
-        auto tryPair = [&](size_t j) {
-            const Collider::Shape& sj = m_shapes[j];
-            if (si.maxX < sj.minX || sj.maxX < si.minX || si.maxY < sj.minY || sj.maxY < si.minY) return;
-            ++m_candidateTests;
-            if (shapesOverlap(si, sj)) m_partners.push_back(int(j));
-        };
-        if (slot.kind == 2) {
-            for (size_t j = i + 1; j < n; ++j)
-                if (m_slots[j].kind != 0) tryPair(j);
-        } else {
-            for (int b : m_big)
-                if (size_t(b) > i) tryPair(size_t(b));
+        for (size_t k = 0; k < found; ++k) {
+            const uint64_t p = cand[k];
+            if (shapesOverlap(m_shapes[p >> 32], m_shapes[p & 0xffffffffu])) m_newPairs.push_back(p);
         }
-        if (m_partners.size() > 16)
-            std::sort(m_partners.begin(), m_partners.end());
-        else
-            sortSmall(m_partners.data(), m_partners.data() + m_partners.size());
-        for (int j : m_partners) m_newPairs.push_back(uint64_t(i) << 32 | uint64_t(uint32_t(j)));
+    }
+    m_pairVisits = visits;
+}
+
+// Sorts the pairs by (lower id, higher id): two stable counting passes over the ids, by the higher id and
+// then by the lower.
+void ContactWorld::sortPairs() {
+    const size_t n = m_colliders.size();
+    m_sortScratch.resize(m_newPairs.size());
+    for (int shift : {0, 32}) {
+        m_idCount.assign(n + 1, 0);
+        for (uint64_t p : m_newPairs) ++m_idCount[((p >> shift) & 0xffffffffu) + 1];
+        for (size_t i = 0; i < n; ++i) m_idCount[i + 1] += m_idCount[i];
+        for (uint64_t p : m_newPairs) m_sortScratch[m_idCount[(p >> shift) & 0xffffffffu]++] = p;
+        m_newPairs.swap(m_sortScratch);
     }
 }
 

@@ -120,6 +120,7 @@ private:
     void buildGrid(float cellSize);
     void findPairs();
     template <bool Dense> void findPairsIn();
+    void sortPairs();
 
     float m_cellSize = 0.0f;
     float m_lastCellSize = 1.0f;
@@ -129,10 +130,11 @@ private:
     std::vector<Slot> m_slots;
     CellMap m_cellMap;
     std::vector<Entry> m_sorted;
-    std::vector<uint32_t> m_entryBucket, m_entryPos; // per entry in collider order
+    std::vector<uint32_t> m_entryBucket; // per entry in collider order
     std::vector<uint32_t> m_bucketEnd;
-    std::vector<int> m_big, m_partners, m_candidates;
-    std::vector<uint64_t> m_pairs, m_newPairs, m_begins;
+    std::vector<int> m_big;
+    std::vector<uint32_t> m_idCount;
+    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_candidates, m_sortScratch;
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;
     uint64_t m_candidateTests = 0;

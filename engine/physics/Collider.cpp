@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -244,7 +247,7 @@ void ContactWorld::step() {
         auto deliver = [](Handle<Collider>& mine, Handle<Collider>& other) {
             if (!mine || !other || !mine->isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
             Node* owner = mine->node();
-            for (size_t k = 0; k < owner->components().size(); ++k) {
+            for (size_t k = 0; ContactListener::liveCount() > 0 && k < owner->components().size(); ++k) {
                 Behaviour* comp = owner->components()[k].get();
                 auto* l = dynamic_cast<ContactListener*>(comp);
                 if (!l || !comp->isActiveAndEnabled()) continue;
@@ -329,7 +332,7 @@ void ContactWorld::buildGrid(float cell) {
             for (int x = slot.x0; x <= slot.x1; ++x, ++g) {
                 const uint32_t pos = m_bucketEnd[m_entryBucket[g]]++;
                 const uint32_t first = uint32_t(x == slot.x0) | uint32_t(y == slot.y0) << 1;
-                m_sorted[pos] = {s.minX, s.minY, s.maxX, s.maxY, int(i), first, x, y};
+                m_sorted[pos] = {{s.minX, s.minY, -s.maxX, -s.maxY}, int(i), first, x, y};
             }
     }
 }
@@ -385,17 +388,29 @@ template <bool Dense> void ContactWorld::findPairsIn() {
         visits += (end - begin) * (end - begin - 1) / 2;
         size_t found = 0;
         for (size_t i = begin; i + 1 < end; ++i) {
-            const Entry ei = m_sorted[i];
+            const Entry& ei = m_sorted[i];
+            // What another entry's bounds must not pass: maxX, maxY, -minX, -minY of this one.
+            const float reach[4] = {-ei.bounds[2], -ei.bounds[3], -ei.bounds[0], -ei.bounds[1]};
+#if defined(__SSE2__)
+            const __m128 reach4 = _mm_loadu_ps(reach);
+#endif
+            const uint32_t firstI = ei.firstCell;
+            const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
             for (size_t q = i + 1; q < end; ++q) {
                 const Entry& ej = m_sorted[q];
                 // This is the pair's first common cell (so it is tested once) and the bounds overlap. A
                 // hashed bucket may mix cells.
-                unsigned candidate = unsigned((ei.firstCell | ej.firstCell) == 3) &
-                                     unsigned(ei.maxX >= ej.minX) & unsigned(ej.maxX >= ei.minX) &
-                                     unsigned(ei.maxY >= ej.minY) & unsigned(ej.maxY >= ei.minY);
-                if constexpr (!Dense)
-                    candidate &= unsigned(ei.cellX == ej.cellX) & unsigned(ei.cellY == ej.cellY);
-                cand[found] = uint64_t(uint32_t(ei.id)) << 32 | uint32_t(ej.id);
+#if defined(__SSE2__)
+                const unsigned overlap =
+                    unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(ej.bounds), reach4)) == 0xf);
+#else
+                const unsigned overlap =
+                    unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
+                    unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
+#endif
+                unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap;
+                if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
+                cand[found] = uint64_t(uint32_t(id)) << 32 | uint32_t(ej.id);
                 found += candidate;
             }
         }
@@ -403,7 +418,16 @@ template <bool Dense> void ContactWorld::findPairsIn() {
         m_candidateTests += found;
         for (size_t k = 0; k < found; ++k) {
             const uint64_t p = cand[k];
-            if (shapesOverlap(m_shapes[p >> 32], m_shapes[p & 0xffffffffu])) m_newPairs.push_back(p);
+            const Collider::Shape &a = m_shapes[p >> 32], &c = m_shapes[p & 0xffffffffu];
+            bool hit;
+            if (a.circle && c.circle) { // the usual case, inline
+                const Vec2 d = a.center - c.center;
+                const float r = a.radius + c.radius;
+                hit = dot(d, d) < r * r;
+            } else {
+                hit = shapesOverlap(a, c);
+            }
+            if (hit) m_newPairs.push_back(p);
         }
     }
     m_pairVisits = visits;

@@ -13,9 +13,17 @@ class Collider;
 // Behaviours that want contact-begin calls for their node's colliders implement this.
 class ContactListener {
 public:
-    virtual ~ContactListener() = default;
+    ContactListener() { ++s_live; }
+    ContactListener(const ContactListener&) { ++s_live; }
+    ContactListener& operator=(const ContactListener&) = default;
+    virtual ~ContactListener() { --s_live; }
+    // Listeners alive now; with none the contact pass skips looking for them.
+    static int liveCount() { return s_live; }
     // `mine` is the collider on this node, `other` the one it met (its tag and owner node via other).
     virtual void onContactBegin(Collider& mine, Collider& other) = 0;
+
+private:
+    static inline int s_live = 0;
 };
 
 // A trigger collider that follows its node's world transform (negative scale included). It takes part in
@@ -99,7 +107,7 @@ private:
 
     // One collider in one grid cell, with what the pair test needs kept close together.
     struct Entry {
-        float minX, minY, maxX, maxY;
+        float bounds[4]; // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
         int id;
         uint32_t firstCell; // bit 0: the collider's first column, bit 1: its first row
         int cellX, cellY;

@@ -48,6 +48,17 @@ float len(Vec2 a) {
 }
 
 void boxBounds(Collider::Shape& s) {
+    if (s.axisX.y == 0 && s.axisY.x == 0) { // not turned: no roots needed
+        s.halfX = std::fabs(s.axisX.x);
+        s.halfY = std::fabs(s.axisY.y);
+        s.unitX = {s.axisX.x > 0 ? 1.0f : s.axisX.x < 0 ? -1.0f : 0.0f, 0};
+        s.unitY = {0, s.axisY.y > 0 ? 1.0f : s.axisY.y < 0 ? -1.0f : 0.0f};
+        s.minX = s.center.x - s.halfX;
+        s.maxX = s.center.x + s.halfX;
+        s.minY = s.center.y - s.halfY;
+        s.maxY = s.center.y + s.halfY;
+        return;
+    }
     s.halfX = std::sqrt(s.axisX.x * s.axisX.x + s.axisX.y * s.axisX.y);
     s.halfY = std::sqrt(s.axisY.x * s.axisY.x + s.axisY.y * s.axisY.y);
     s.unitX = s.halfX > 0 ? s.axisX * (1 / s.halfX) : Vec2{};
@@ -140,7 +151,14 @@ void Collider::onDisable() {
 void CircleCollider::computeShape(Shape& s) const {
     const Plane m = planeTransform(node());
     const Vec2 c{m.a * offset.x + m.c * offset.y + m.tx, m.b * offset.x + m.d * offset.y + m.ty};
-    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+    float sx, sy;
+    if (m.b == 0 && m.c == 0) { // not turned: no roots needed
+        sx = std::fabs(m.a);
+        sy = std::fabs(m.d);
+    } else {
+        sx = std::sqrt(m.a * m.a + m.b * m.b);
+        sy = std::sqrt(m.c * m.c + m.d * m.d);
+    }
     s.circle = true;
     s.center = {c.x, c.y};
     s.radius = radius * std::max(sx, sy);

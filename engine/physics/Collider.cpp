@@ -92,7 +92,9 @@ bool separatedOn(Vec2 axis, const Collider::Shape& a, const Collider::Shape& b) 
 }
 // A cell coordinate; far-off or huge values are clamped so the conversion stays defined.
 int cellOf(float v, float inv) {
-    return int(std::clamp(std::floor(v * inv), -1.0e9f, 1.0e9f));
+    const float t = std::clamp(v * inv, -1.0e9f, 1.0e9f);
+    const int i = int(t); // toward zero, then down for negative fractions: floor without a library call
+    return i - int(t < float(i));
 }
 
 } // namespace

@@ -13,6 +13,18 @@ constexpr int32_t toInt32(double v) {
     return static_cast<int32_t>(v);
 }
 
+// 32-bit integer sums, differences and products as the game's stored numbers expect them: two's
+// complement, wrapping silently at the ends of the range (a damaged record may hold any value).
+constexpr int32_t wrapAdd32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t wrapSub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+constexpr int32_t wrapMul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
 // x raised to an integer power in 64-bit floating point, the exponent converted to a double.
 inline double powi(double x, int32_t n) {
     return std::pow(x, static_cast<double>(n));

@@ -121,23 +121,23 @@ double LevelManager::getSkillStart(int type) const {
 }
 
 double LevelManager::getSkillUpgradePrice(int type, int lv) const {
-    return at(SKILL_UPGRADE_START, type) * powi(SKILL_ADD_UPGRADE, lv - 1);
+    return at(SKILL_UPGRADE_START, type) * powi(SKILL_ADD_UPGRADE, wrapSub32(lv, 1));
 }
 
 double LevelManager::getSkillPower(int type, int lvSkill) const {
     const GameData& d = rec();
     int L = lvSkill > 1 ? lvSkill : 1;
     const double h = getHeroItemAddSkillLevelUp();
-    if (h > 0) L += toInt32(h);
+    if (h > 0) L = wrapAdd32(L, toInt32(h));
     const double ds = getDevilStoneAddSkill();
-    if (ds > 0 && L > 0) L += toInt32(ds);
+    if (ds > 0 && L > 0) L = wrapAdd32(L, toInt32(ds));
     if (d.timeOpenPowerFire > 0) {
         if (d.heroState == GameDef::HeroStateType_PowerOpen1)
-            L += DEF_OPEN_POWER_PLUS_SKILL1;
+            L = wrapAdd32(L, DEF_OPEN_POWER_PLUS_SKILL1);
         else if (d.heroState == GameDef::HeroStateType_PowerOpen2)
-            L += DEF_OPEN_POWER_PLUS_SKILL2;
+            L = wrapAdd32(L, DEF_OPEN_POWER_PLUS_SKILL2);
     }
-    double p = getSkillStart(type) * powi(SKILL_ADD, L - 1);
+    double p = getSkillStart(type) * powi(SKILL_ADD, wrapSub32(L, 1));
     const double k = getHeroItemAddSkillDamage();
     if (k > 0) p = p + p * k / 100;
     const double m = getMagicBookAddSkillPower();
@@ -183,7 +183,7 @@ double LevelManager::getMPBySkill(int skill, int lvSkill) const {
             }
         }
     }
-    double b = c * at(SKILL_WEIGHT, skill) * powi(SKILL_ADD_NEED_MANA, lvSkill - 1);
+    double b = c * at(SKILL_WEIGHT, skill) * powi(SKILL_ADD_NEED_MANA, wrapSub32(lvSkill, 1));
     const float s = d.mana1Mana + d.mana2Mana;
     if (s > 0) b = b + b * (s / -100.0f);
     const double r = getHeroItemAddSkillNeedMana();
@@ -238,7 +238,7 @@ double LevelManager::getMissileDamage(int type) const {
 
 double LevelManager::getExpByStage(int stage) const {
     const double E0 = EXP_GET_STAGE, E1 = EXP_GET_STAGE_S, E2 = EXP_GET_STAGE_SS, E3 = EXP_GET_STAGE_SSS;
-    if (stage <= S) return 2 * powi(E0, stage - 1);
+    if (stage <= S) return 2 * powi(E0, wrapSub32(stage, 1));
     const double base = 2 * powi(E0, S - 1);
     if (stage <= 80000) return base * powi(E1, stage - S);
     const double at80k = base * powi(E1, 80000 - S);
@@ -381,7 +381,7 @@ double LevelManager::getDragonHP(int /*stage*/) const {
 double LevelManager::getHeroHP(int /*stage*/) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
     int a = rec().heroCur;
-    if (GameManager::gameMode == GameDef::GameMode_Hell) a += GameDef::DEF_HERO_SIZE;
+    if (GameManager::gameMode == GameDef::GameMode_Hell) a = wrapAdd32(a, GameDef::DEF_HERO_SIZE);
     return getEnermyHP(toInt32(powi(f32(HERO_LEVEL_ADD), a) * HERO_LEVEL_START));
 }
 
@@ -430,11 +430,11 @@ double LevelManager::getItemAddExp() const {
 }
 
 double LevelManager::getMagicBookPower(int i, int lv) const {
-    return at(MAGIC_BOOK_POWER_ADD, i) * (lv - 1) + at(MAGIC_BOOK_POWER_START, i);
+    return at(MAGIC_BOOK_POWER_ADD, i) * wrapSub32(lv, 1) + at(MAGIC_BOOK_POWER_START, i);
 }
 
 double LevelManager::getMagicBookEffect(int i, int lv) const {
-    return at(MAGIC_BOOK_EFFECT_ADD, i) * (lv - 1) + at(MAGIC_BOOK_EFFECT_START, i);
+    return at(MAGIC_BOOK_EFFECT_ADD, i) * wrapSub32(lv, 1) + at(MAGIC_BOOK_EFFECT_START, i);
 }
 
 namespace {
@@ -625,17 +625,15 @@ int32_t LevelManager::getDevilItemOpenPrice(int type) const {
 }
 
 double LevelManager::getItemUpgradePrice(int lv) const {
-    return ITEM_UPGRADE_PRICE * powi(ITEM_UPGRADE_ADD, lv - 1);
+    return ITEM_UPGRADE_PRICE * powi(ITEM_UPGRADE_ADD, wrapSub32(lv, 1));
 }
 
 double LevelManager::getMagicBookUpgradePrice(int lv) const {
-    return MAGIC_BOOK_UPGRADE_PRICE * powi(MAGIC_BOOK_UPGRADE_ADD, lv - 1);
+    return MAGIC_BOOK_UPGRADE_PRICE * powi(MAGIC_BOOK_UPGRADE_ADD, wrapSub32(lv, 1));
 }
 
 int32_t LevelManager::getDragonItemUpgradePrice(int lv) const {
-    const uint32_t v = static_cast<uint32_t>(DRAGON_ITEM_UPGRADE_PRICE) +
-                       static_cast<uint32_t>(DRAGON_ITEM_UPGRADE_ADD) * static_cast<uint32_t>(lv - 1);
-    return static_cast<int32_t>(v);
+    return wrapAdd32(DRAGON_ITEM_UPGRADE_PRICE, wrapMul32(DRAGON_ITEM_UPGRADE_ADD, wrapSub32(lv, 1)));
 }
 
 double LevelManager::getHeroItemUpgradePrice(int i, int lv) const {
@@ -737,6 +735,10 @@ int32_t LevelManager::getManaNickName() const {
 int32_t LevelManager::getStoneTypeByAddRate(int32_t min, int32_t max, float addRate) {
     // A lower bound of 0 or less (a record with bosses beaten but no boss win score) counts as tier 1.
     if (min < 1) min = 1;
+    // The shops roll tiers up to DEF_BOSS_SIZE and DEF_ARENA_SOUL_MAX (20); a wider range can only come from
+    // damaged bounds and is cut to kMaxTierSpan tiers above min, so a roll never walks billions of weights.
+    constexpr int64_t kMaxTierSpan = 64;
+    if (static_cast<int64_t>(max) - min > kMaxTierSpan) max = static_cast<int32_t>(min + kMaxTierSpan);
     const int64_t n = static_cast<int64_t>(max) - min;
     auto weight = [&](int64_t k) -> int64_t {
         return toInt32(std::pow(f32(addRate), static_cast<double>(n - k)) * 10);

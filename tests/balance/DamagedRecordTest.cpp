@@ -92,6 +92,16 @@ std::function<void(GameData&)> everything(double v) {
     return [v](GameData& r) { forEachNumber(r, [v](const FieldDesc& d, void* p) { setField(d, p, v); }); };
 }
 
+// Skill levels at the top of the range while a power-open state adds its skill levels.
+std::function<void(GameData&)> powerOpenAtTopLevels(int32_t state) {
+    return [state](GameData& r) {
+        onlyNamed({"lv"}, INT_MAX)(r);
+        for (int32_t& lv : r.lvHeroItem) lv = 0; // no hero item levels, so the sum stays near the top
+        r.heroState = state;
+        r.timeOpenPowerFire = 10;
+    };
+}
+
 struct Damage {
     const char* name;
     std::function<void(GameData&)> apply;
@@ -118,6 +128,8 @@ const std::vector<Damage>& damages() {
         {"CountsMax", onlyNamed({"devilStone", "winCnt", "tryCnt", "heroMax", "skillOpen"}, INT_MAX)},
         {"DevilEffectsMax", onlyNamed({"devil", "heroState", "timeOpenPower"}, INT_MAX)},
         {"DevilEffectsMin", onlyNamed({"devil", "heroState", "timeOpenPower"}, INT_MIN)},
+        {"PowerOpen1AtTopLevels", powerOpenAtTopLevels(GameDef::HeroStateType_PowerOpen1)},
+        {"PowerOpen2AtTopLevels", powerOpenAtTopLevels(GameDef::HeroStateType_PowerOpen2)},
         {"TimersNegative", onlyNamed({"time", "magicBookTime", "tryCnt"}, -1e9)},
     };
     return kDamages;
@@ -365,8 +377,9 @@ TEST_P(DamagedRecordTest, CatchUpWithAnySpan) {
         ASSERT_TRUE(DataManager::setCur(damaged));
         GameManager::setTimePassAll(span);
         // The try counts never leave the range a refill can produce from where they started.
-        if (damaged.tryCntBoss < LevelManager::DEF_TRYCNT_BOSS * 2)
+        if (damaged.tryCntBoss < LevelManager::DEF_TRYCNT_BOSS * 2) {
             EXPECT_LE(rec().tryCntBoss, LevelManager::DEF_TRYCNT_BOSS * 2) << span;
+        }
         runLevelManager();
     }
 }

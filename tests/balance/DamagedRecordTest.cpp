@@ -390,3 +390,34 @@ INSTANTIATE_TEST_SUITE_P(Damaged, DamagedRecordTest, ::testing::ValuesIn(damages
                          });
 
 } // namespace
+
+namespace {
+
+// The fixed-table setters take any index: the ones outside a table change nothing.
+TEST_F(BalanceTest, FixedTableSettersIgnoreIndicesOutsideTheirTable) {
+    LevelManager& m = lm();
+    const auto stoneMin = m.STONE_MIN;
+    const auto manaMax = m.MANA_MAX;
+    const auto soulMin = m.SOUL_MIN;
+    const auto bossNickMax = m.BOSS_NICK_MAX;
+    const auto soulNickMin = m.SOUL_NICK_MIN;
+    const auto manaNickMax = m.MANA_NICK_MAX;
+    for (int i : {INT_MIN, -1, GameDef::DEF_BOSS_NICK_SIZE, GameDef::DEF_BOSS_SIZE, INT_MAX}) {
+        if (i != GameDef::DEF_BOSS_NICK_SIZE) {
+            m.setStoneData(i, 1, 2);
+            m.setManaData(i, 1, 2);
+            m.setSoulData(i, 1, 2);
+        }
+        m.setBossNickData(i, 1, 2);
+        m.setSoulNickData(i, 1, 2);
+        m.setManaNickData(i, 1, 2);
+    }
+    EXPECT_EQ(m.STONE_MIN, stoneMin);
+    EXPECT_EQ(m.MANA_MAX, manaMax);
+    EXPECT_EQ(m.SOUL_MIN, soulMin);
+    EXPECT_EQ(m.BOSS_NICK_MAX, bossNickMax);
+    EXPECT_EQ(m.SOUL_NICK_MIN, soulNickMin);
+    EXPECT_EQ(m.MANA_NICK_MAX, manaNickMax);
+}
+
+} // namespace

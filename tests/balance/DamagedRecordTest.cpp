@@ -107,6 +107,10 @@ struct Damage {
     std::function<void(GameData&)> apply;
 };
 
+void PrintTo(const Damage& damage, std::ostream* os) {
+    *os << damage.name;
+}
+
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> kDamages = {
         {"IntsMax", allInts(INT_MAX)},

@@ -13,16 +13,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "TestInput.h"
+
 using namespace engine;
 
 namespace {
-
-InputEvent pointerEvent(InputEvent::Type type, float x, float y) {
-    InputEvent e;
-    e.type = type;
-    e.position = {x, y};
-    return e;
-}
 
 // The demo screen's controller: a press on the button changes the label, pops the popup in and fires the
 // burst; the two units walk towards each other and meet once.

@@ -10,16 +10,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "TestInput.h"
+
 using namespace engine;
 
 namespace {
-
-InputEvent pointerEvent(InputEvent::Type type, float x, float y) {
-    InputEvent e;
-    e.type = type;
-    e.position = {x, y};
-    return e;
-}
 
 class Ui : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -18,6 +19,9 @@ struct GameHooks {
     std::vector<std::function<void(engine::Node* controllers)>> addControllers;
     // Fields bound in the main panels layout ("layouts/main/panels").
     std::vector<std::function<void(engine::Node* root, engine::LayoutBinder& binder)>> bindPanels;
+    // Screens of their own, each loaded as one step of the main scene after the panels, in install order
+    // (e.g. the battle panel): an empty text on success, else what is wrong.
+    std::vector<std::function<std::string(engine::Node* root)>> loadLayouts;
 
     // The menu panel is shown (sceneMenu::refresh).
     std::function<void()> refreshMenu;

@@ -1,8 +1,11 @@
 #include "battle/flow/InstallBattle.h"
 
+#include "battle/flow/BattleInput.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
+#include "core/InputManager.h"
+#include "core/sceneManager.h"
 #include "engine/layout/Layout.h"
 
 namespace {
@@ -26,12 +29,6 @@ void installBattle() {
 
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
-    hooks.bindPanels.push_back([](engine::Node* root, engine::LayoutBinder& binder) {
-        sceneGame* game = controller<sceneGame>(root);
-        if (!game) return;
-        binder.bind("objDevilCharacter", game->objDevilCharacter);
-        binder.bind("objDevilEffect", game->objDevilEffect);
-    });
 
     hooks.setStageSetting = [] {
         if (sceneGame* game = sceneGame::instance()) game->setStageSetting();
@@ -54,4 +51,20 @@ void installBattle() {
             hide(game->objDevilEffect);
         }
     };
+
+    // The battle panel: its HUD, battlefield and popups, bound to the battle scene's controller; the taps
+    // that fire come through the input manager.
+    hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<InputManager>(); });
+    InputManager::setTarget(&BattleInput::instance());
+    hooks.loadLayouts.push_back([](engine::Node* root) -> std::string {
+        sceneGame* game = controller<sceneGame>(root);
+        sceneManager* mgr = controller<sceneManager>(root);
+        if (!game || !mgr) return "the battle panel needs the battle and scene controllers";
+        engine::LayoutBinder binder;
+        binder.bind("panelGame", mgr->panelGame);
+        game->bindLayout(binder);
+        std::string error;
+        engine::loadLayout("layouts/main/battle", root, &binder, &error);
+        return error;
+    });
 }

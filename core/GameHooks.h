@@ -19,8 +19,8 @@ struct GameHooks {
     std::vector<std::function<void(engine::Node* controllers)>> addControllers;
     // Fields bound in the main panels layout ("layouts/main/panels").
     std::vector<std::function<void(engine::Node* root, engine::LayoutBinder& binder)>> bindPanels;
-    // Screens of their own, each loaded as one step of the main scene after the panels, in install order
-    // (e.g. the battle panel): an empty text on success, else what is wrong.
+    // More screens of the main scene, loaded right after the panels, one build step each (the menu's
+    // panel content and its popups); each returns an empty text or what went wrong.
     std::vector<std::function<std::string(engine::Node* root)>> loadLayouts;
 
     // The menu panel is shown (sceneMenu::refresh).

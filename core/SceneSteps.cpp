@@ -49,7 +49,7 @@ std::vector<SceneBuildStep> loadingSteps() {
 }
 
 std::vector<SceneBuildStep> mainSteps() {
-    std::vector<SceneBuildStep> steps = {
+    std::vector<SceneBuildStep> steps{
         // The process-wide managers first (each does its own creation work when the scene is switched on),
         // then the scene controllers.
         [](engine::Node* root) {
@@ -83,49 +83,43 @@ std::vector<SceneBuildStep> mainSteps() {
             return loadPart("layouts/main/panels", root, binder);
         },
     };
-    for (const auto& load : gameHooks().loadLayouts)
-        steps.push_back([load](engine::Node* root) {
-            installCore();
-            return load(root);
-        });
-    steps.insert(steps.end(), {
-                                  [](engine::Node* root) {
-                                      // The backdrop dims everything below it; the menu's and the battle's
-                                      // popups go on canvases between it (sorting order 10) and the shared
-                                      // message box (20).
-                                      auto* fade = root->find("Managers")->getComponent<FadeManager>();
-                                      engine::LayoutBinder binder;
-                                      binder.bind("panelDarkBack", fade->panelDarkBack);
-                                      return loadPart("layouts/main/backdrop", root, binder);
-                                  },
-                                  [](engine::Node* root) {
-                                      auto* mgr = controller<sceneManager>(root);
-                                      engine::LayoutBinder binder;
-                                      binder.bind("popupMsg", mgr->popupMsg);
-                                      binder.bind("popupMsgButtonOk", mgr->popupMsgButtonOk);
-                                      binder.bind("popupMsgButtonYes", mgr->popupMsgButtonYes);
-                                      binder.bind("popupMsgButtonNo", mgr->popupMsgButtonNo);
-                                      binder.bind("textMsg", mgr->textMsg);
-                                      binder.bind("popupNotice", mgr->popupNotice);
-                                      binder.bind("textNotice", mgr->textNotice);
-                                      engine::Handle<sceneManager> h(mgr);
-                                      binder.handler("onClickPopupMsgYes", std::function<void()>([h] {
-                                                         if (sceneManager* m = h.get())
-                                                             m->onClickPopupMsgYes();
-                                                     }));
-                                      binder.handler("onClickPopupMsgNo", std::function<void()>([h] {
-                                                         if (sceneManager* m = h.get())
-                                                             m->onClickPopupMsgNo();
-                                                     }));
-                                      return loadPart("layouts/main/popups", root, binder);
-                                  },
-                                  [](engine::Node* root) {
-                                      auto* fade = root->find("Managers")->getComponent<FadeManager>();
-                                      engine::LayoutBinder binder;
-                                      binder.bind("imgObj", fade->imgObj);
-                                      return loadPart("layouts/main/fade", root, binder);
-                                  },
-                              });
+    for (const auto& load : gameHooks().loadLayouts) steps.push_back(load);
+    std::vector<SceneBuildStep> rest{
+        [](engine::Node* root) {
+            // The backdrop dims everything below it; the menu's and the battle's popups go on canvases
+            // between it (sorting order 10) and the shared message box (20).
+            auto* fade = root->find("Managers")->getComponent<FadeManager>();
+            engine::LayoutBinder binder;
+            binder.bind("panelDarkBack", fade->panelDarkBack);
+            return loadPart("layouts/main/backdrop", root, binder);
+        },
+        [](engine::Node* root) {
+            auto* mgr = controller<sceneManager>(root);
+            engine::LayoutBinder binder;
+            binder.bind("popupMsg", mgr->popupMsg);
+            binder.bind("popupMsgButtonOk", mgr->popupMsgButtonOk);
+            binder.bind("popupMsgButtonYes", mgr->popupMsgButtonYes);
+            binder.bind("popupMsgButtonNo", mgr->popupMsgButtonNo);
+            binder.bind("textMsg", mgr->textMsg);
+            binder.bind("popupNotice", mgr->popupNotice);
+            binder.bind("textNotice", mgr->textNotice);
+            engine::Handle<sceneManager> h(mgr);
+            binder.handler("onClickPopupMsgYes", std::function<void()>([h] {
+                               if (sceneManager* m = h.get()) m->onClickPopupMsgYes();
+                           }));
+            binder.handler("onClickPopupMsgNo", std::function<void()>([h] {
+                               if (sceneManager* m = h.get()) m->onClickPopupMsgNo();
+                           }));
+            return loadPart("layouts/main/popups", root, binder);
+        },
+        [](engine::Node* root) {
+            auto* fade = root->find("Managers")->getComponent<FadeManager>();
+            engine::LayoutBinder binder;
+            binder.bind("imgObj", fade->imgObj);
+            return loadPart("layouts/main/fade", root, binder);
+        },
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
     return steps;
 }
 

@@ -6,6 +6,7 @@
 #include "balance/BalanceMath.h"
 #include "balance/LevelManager.h"
 #include "core/FadeManager.h"
+#include "core/GameHooks.h"
 #include "core/GameManager.h"
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
@@ -75,13 +76,13 @@ void GameManager::setNextStage() {
 
 void GameManager::setMakeNextStage() {
     auto rebuild = [] {
-        StageHooks& hooks = StageHooks::current();
-        hooks.removeAll();
-        hooks.setStageSetting();
-        hooks.refreshStage();
-        hooks.refreshMP();
-        hooks.refreshBackGround();
-        hooks.makeUnit();
+        const GameHooks& hooks = gameHooks();
+        callHook(hooks.removeAllUnits);
+        callHook(hooks.setStageSetting);
+        callHook(hooks.refreshStage);
+        callHook(hooks.refreshMP);
+        callHook(hooks.refreshBackGround);
+        callHook(hooks.makeUnits);
         isPause = false;
         DataManager::saveData(true);
     };
@@ -93,7 +94,7 @@ void GameManager::setMakeNextStage() {
     }
     engine::Handle<GameManager> self(this);
     fade->setFadeIn(FadeManager::timeFade, rebuild, [self] {
-        StageHooks::current().setStartEffect();
+        callHook(gameHooks().startEffect);
         if (gameType != GameDef::GameType_Normal) return;
         if (GameManager* game = self.get()) game->checkDevilPower();
     });
@@ -135,7 +136,7 @@ void GameManager::checkDevilPower() {
         record.devilPowerOpenCnt = wrapAdd32(record.devilPowerOpenCnt, 1);
         record.timeDevilMode = t;
         timeScale = LevelManager::TIMESCALE_DEVIL_MODE;
-        StageHooks::current().showDevilMode();
+        callHook(gameHooks().devilModeStarted);
     };
     if (sceneManager* mgr = sceneManager::instance())
         mgr->showPopupNotice(I18NManager::Get("DEVIL_POWER_MSG"), start, 0.7f);

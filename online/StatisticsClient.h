@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StageHooks.h"
+#include "core/StatisticsService.h"
 
 // The leaderboard client the game runs with until the backend client is built: no player is ever logged
 // in, so every score upload is skipped (and lost, as uploads are not queued).

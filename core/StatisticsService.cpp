@@ -1,21 +1,8 @@
-#include "core/StageHooks.h"
+#include "core/StatisticsService.h"
 
 namespace {
-
-StageHooks g_noHooks;
-StageHooks* g_hooks = &g_noHooks;
-
 StatisticsService* g_statistics = nullptr;
-
 } // namespace
-
-StageHooks& StageHooks::current() {
-    return *g_hooks;
-}
-
-void StageHooks::install(StageHooks* hooks) {
-    g_hooks = hooks ? hooks : &g_noHooks;
-}
 
 StatisticsService* StatisticsService::current() {
     return g_statistics;

@@ -5,29 +5,6 @@
 #include <string>
 #include <vector>
 
-// What the stage flow of GameManager needs of the battle, which sits above core: the battle layer installs
-// its implementation when the game starts. While nothing is installed every call does nothing.
-class StageHooks {
-public:
-    virtual ~StageHooks() = default;
-
-    // The pieces of a stage rebuild, in the order the rebuild calls them.
-    virtual void removeAll() {}
-    virtual void setStageSetting() {}
-    virtual void refreshStage() {}
-    virtual void refreshMP() {}
-    virtual void refreshBackGround() {}
-    virtual void makeUnit() {}
-    // The start effect at the end of the stage fade.
-    virtual void setStartEffect() {}
-    // Shows the devil-mode character (popping in) and its effect.
-    virtual void showDevilMode() {}
-
-    static StageHooks& current();
-    // nullptr puts back the hooks that do nothing.
-    static void install(StageHooks* hooks);
-};
-
 // One failed call to the online service, as the service reports it.
 struct ApiError {
     int httpCode = 0;

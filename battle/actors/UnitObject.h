@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Tween.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Color.h"
 
 namespace engine {
 class Text;
@@ -22,7 +23,7 @@ class HPBar;
 // damage number), is knocked back, carries a lightning damage-over-time, attacks on a timer when it has a
 // skill, and dies. It never removes itself: UnitManager reads m_bRemove, m_bHaveBossMissile and
 // m_bHaveLightingAlien every frame. Everything runs on the game clock and freezes while paused.
-class UnitObject : public MovingObj2D, public engine::AnimationEventListener, public engine::ContactListener {
+class UnitObject : public MovingObj2D, public engine::ContactListener {
 public:
     enum class State : int {
         Wait = 0,
@@ -97,12 +98,13 @@ public:
     void awake() override;
     void start() override;
     void tick() override;
-    void onAnimationEvent(std::string_view name) override;
+    // An event raised by the unit's animator or clip player, by name.
+    void onAnimationEvent(std::string_view name);
     void onContactBegin(engine::Collider& mine, engine::Collider& other) override;
 
 private:
     void play(std::string_view state);
-    void freezeAnimation(bool frozen);
-    bool m_bAnimFrozen = false;
-    float m_animSpeed = 1.0f;
+    // Animations stand still while the game is paused and follow the game clock's speed otherwise.
+    void syncAnimationClock();
+    float padY() const;
 };

@@ -1,7 +1,9 @@
 #include "battle/flow/InstallBattle.h"
 
 #include "battle/actors/ActorHooks.h"
+#include "battle/actors/ActorLayoutTypes.h"
 #include "battle/actors/ResourceManager.h"
+#include "battle/flow/BattleCamera.h"
 #include "battle/flow/BattleView.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
@@ -28,6 +30,8 @@ void installBattle() {
     GameHooks& hooks = gameHooks();
     if (hooks.battleInstalled) return;
     hooks.battleInstalled = true;
+    registerActorLayoutComponents();
+    registerBattleLayoutComponents();
 
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });

@@ -1,12 +1,19 @@
 #include "battle/flow/InstallBattle.h"
 
+#include "battle/actors/ActorHooks.h"
+#include "battle/actors/ActorLayoutTypes.h"
+#include "battle/actors/ResourceManager.h"
+#include "battle/flow/BattleCamera.h"
 #include "battle/flow/BattleInput.h"
+#include "battle/flow/BattleView.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
 #include "core/InputManager.h"
 #include "core/sceneManager.h"
+#include "engine/core/Registry.h"
 #include "engine/layout/Layout.h"
+#include "online/StatisticsClient.h"
 
 namespace {
 
@@ -26,6 +33,8 @@ void installBattle() {
     GameHooks& hooks = gameHooks();
     if (hooks.battleInstalled) return;
     hooks.battleInstalled = true;
+    registerActorLayoutComponents();
+    registerBattleLayoutComponents();
 
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
@@ -67,4 +76,19 @@ void installBattle() {
         engine::loadLayout("layouts/main/battle", root, &binder, &error);
         return error;
     });
+    hooks.devilModeStarted = [] { UnitManager::view().showDevilMode(); };
+    hooks.refreshStage = [] { UnitManager::view().refreshStage(); };
+    hooks.refreshMP = [] { UnitManager::view().refreshMP(); };
+    hooks.makeUnits = [] {
+        if (UnitManager* units = UnitManager::instance()) units->makeUnit();
+    };
+    hooks.startEffect = [] {
+        if (UnitManager* units = UnitManager::instance()) units->setStartEffect();
+    };
+    // The actors' effects go through the battle's makeEffect, which honours the reduced-effects option.
+    actorHooks().makeEffect = [](GameDef::EffectType type, engine::Vec2 pos) -> EffectBase* {
+        if (UnitManager* units = engine::findFirstLive<UnitManager>()) return units->makeEffect(type, pos);
+        return ResourceManager::getEffect(type, {pos.x, pos.y, 0});
+    };
+    installStatisticsClient();
 }

@@ -3,12 +3,8 @@
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 
-namespace {
-// Seam: the held-finger flag, the fire interval and the shot are UnitManager's (m_bPushingScreen,
-// getIsFire, resetFireTerm, makeMissileBySkill) and the steps are the tutorial's; both arrive with the
-// battle flow and tutorial work. Until then the finger is held here and nothing is fired.
-bool g_pushing = false;
-} // namespace
+// Seam: the tutorial (TutorialManager.m_bEnd, setNext, checkTipMsgClose) arrives with the tutorial work;
+// until then it counts as finished and has no tip to close.
 
 BattleInput& BattleInput::instance() {
     static BattleInput input;
@@ -24,11 +20,12 @@ void BattleInput::tutorialSetNext() {}
 void BattleInput::tutorialCheckTipMsgClose() {}
 
 bool BattleInput::pushingScreen() const {
-    return g_pushing;
+    const UnitManager* units = UnitManager::instance();
+    return units && units->m_bPushingScreen;
 }
 
 void BattleInput::setPushingScreen(bool pushing) {
-    g_pushing = pushing;
+    if (UnitManager* units = UnitManager::instance()) units->m_bPushingScreen = pushing;
 }
 
 bool BattleInput::battlePopupOpen() const {
@@ -37,9 +34,14 @@ bool BattleInput::battlePopupOpen() const {
 }
 
 bool BattleInput::getIsFire() const {
-    return false;
+    const UnitManager* units = UnitManager::instance();
+    return units && units->getIsFire();
 }
 
-void BattleInput::resetFireTerm() {}
+void BattleInput::resetFireTerm() {
+    if (UnitManager* units = UnitManager::instance()) units->resetFireTerm();
+}
 
-void BattleInput::makeMissileBySkill(float, float) {}
+void BattleInput::makeMissileBySkill(float x, float y) {
+    if (UnitManager* units = UnitManager::instance()) units->makeMissileBySkill({x, y});
+}

@@ -72,8 +72,19 @@ void installBattle() {
         engine::LayoutBinder binder;
         binder.bind("panelGame", mgr->panelGame);
         game->bindLayout(binder);
+        // The staff muzzles and the HUD targets the battle fires from and flies pickups to.
+        if (engine::Node* managers = root->find("Managers"))
+            if (UnitManager* units = managers->getComponent<UnitManager>()) {
+                binder.bind("m_firePoint", units->m_firePoint);
+                binder.bind("m_fireTeacherPoint", units->m_fireTeacherPoint);
+                binder.bind("m_coinPoint", units->m_coinPoint);
+                binder.bind("m_rubyPoint", units->m_rubyPoint);
+                binder.bind("m_mpBarPoint", units->m_mpBarPoint);
+            }
         std::string error;
-        engine::loadLayout("layouts/main/battle", root, &binder, &error);
+        if (!engine::loadLayout("layouts/main/battle", root, &binder, &error)) return error;
+        // The field itself: the camera, the world canvases of HP bars and damage numbers, the walls.
+        engine::loadLayout("layouts/main/battlefield", root, nullptr, &error);
         return error;
     });
     hooks.devilModeStarted = [] { UnitManager::view().showDevilMode(); };

@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "balance/LevelManager.h"
 #include "balance/MoneyManager.h"
+#include "battle/actors/ResourceManager.h"
 #include "battle/flow/UnitManager.h"
 #include "core/FadeManager.h"
 #include "core/GameManager.h"
@@ -58,34 +59,24 @@ LevelManager* levels() {
     return LevelManager::instance();
 }
 
-// ---- What the battle scene reads and changes in UnitManager's battle state (Part names). Seam: that
-// state arrives with the battle flow work; until it is merged these read an empty battle.
-struct BattleState {
-    int m_mpRefillCnt = 0;
-    double m_rewardCoin = 0, m_rewardRuby = 0;
-    bool m_bGet3xTreasure = false, m_bGetSpecialCoin = false, m_bGetSpecialRuby = false;
-    float m_timeAutoRestart = 0;
-};
-BattleState& battle() {
-    static BattleState state;
-    return state;
-}
-bool shotsOrPickupsInFlight() {
-    return false;
-}
-int liveEnermyCnt() {
-    return 0;
+UnitManager* units() {
+    return UnitManager::instance();
 }
 void removeAllUnits() {
-    if (UnitManager* units = UnitManager::instance()) units->removeAll();
+    if (UnitManager* u = units()) u->removeAll();
 }
-void setMakeRewardGold() {}
-// The mode's background and the staff of a weapon level (ResourceManager; seam until the actors land).
-engine::SpriteRef backgroundOf(GameDef::GameType, int) {
-    return nullptr;
+// The menu's achievement check after a battle.
+void afterBattle() {
+    if (UnitManager::menuAfterBattle) UnitManager::menuAfterBattle();
 }
-engine::SpriteRef staffOf(int) {
-    return nullptr;
+// Fades to black, runs mid, fades back and runs end; at once without a fade manager.
+void fadeThrough(std::function<void()> mid, std::function<void()> end) {
+    if (FadeManager* fade = FadeManager::instance()) {
+        fade->setFadeIn(FadeManager::timeFade, std::move(mid), std::move(end));
+        return;
+    }
+    if (mid) mid();
+    if (end) end();
 }
 
 } // namespace
@@ -176,13 +167,6 @@ void sceneGame::tick() {
             onClickMenuPause();
         }
     }
-
-    // A popup of this controller can be closed through another one (the reward popup's automatic payout
-    // closes it through the scene manager): then nothing of ours is open and the flag must not stay set,
-    // or every skill button and shot would be refused for the rest of the run.
-    if (m_bShowPopup && !shown(popupPause) && !shown(popupRetry) && !shown(popupGameReward) &&
-        !shown(popupGameSetup))
-        m_bShowPopup = false;
 
     GameData& cur = DataManager::cur();
     if (isNormalMode() && !GameManager::isPause) {
@@ -318,10 +302,16 @@ void sceneGame::refreshBackGround() {
     if (GameManager::gameType == GameDef::GameType_Boss) level = cur.bossCur;
     if (GameManager::gameType == GameDef::GameType_Hero) level = cur.heroCur;
     // A missing picture keeps the one shown (the loader has logged it).
-    if (engine::SpriteRenderer* bg = objBackground.get())
-        if (engine::SpriteRef s = backgroundOf(GameManager::gameType, level)) bg->setSprite(s);
+    engine::SpriteRef background;
+    if (GameManager::gameType == GameDef::GameType_Arena)
+        background = ResourceManager::getBackgroundArena(level);
+    else if (GameManager::gameType == GameDef::GameType_Normal)
+        background = ResourceManager::getBackgroundNormal(level);
+    else
+        background = ResourceManager::getBackgroundBoss(level);
+    if (engine::SpriteRenderer* bg = objBackground.get(); bg && background) bg->setSprite(background);
     if (engine::SpriteRenderer* st = objStaff.get())
-        if (engine::SpriteRef s = staffOf(cur.lvWeapon)) st->setSprite(s);
+        if (engine::SpriteRef s = ResourceManager::getStaff(cur.lvWeapon)) st->setSprite(s);
 }
 
 void sceneGame::setStageSetting() {
@@ -401,32 +391,28 @@ void sceneGame::onClickPopupPauseSetup() {
 void sceneGame::onClickPopupPauseClose() {
     SoundManager::playSFX("click");
     GameManager::isPause = true;
-    FadeManager* fade = FadeManager::instance();
+    // The unfinished stage does not count: the record keeps the stage as the battle started it.
     engine::Handle<sceneGame> self(this);
-    auto mid = [self] {
-        DataManager::saveData(true);
-        if (sceneGame* g = self.get()) g->closePopup(g->popupPause.get());
-        if (sceneManager* mgr = sceneManager::instance()) mgr->gotoMenu();
-    };
-    auto end = [] {
-        if (menuHooks.checkAchievementReceive) menuHooks.checkAchievementReceive();
-    };
-    if (fade) {
-        fade->setFadeIn(FadeManager::timeFade, mid, end);
-    } else {
-        mid();
-        end();
-    }
+    fadeThrough(
+        [self] {
+            DataManager::saveData(true);
+            if (sceneGame* g = self.get()) g->closePopup(g->popupPause.get());
+            if (sceneManager* mgr = sceneManager::instance()) mgr->gotoMenu();
+        },
+        afterBattle);
 }
 
 // ---------------------------------------------------------------- out of mana
 
 void sceneGame::onClickRetry() {
-    if (battle().m_mpRefillCnt > 0) {
+    UnitManager* u = units();
+    if (!u) return;
+    if (u->m_mpRefillCnt > 0) {
         setGameOver();
         return;
     }
-    if (shotsOrPickupsInFlight() || liveEnermyCnt() <= 0) return; // asked again next frame
+    if (!u->m_arrMissileList.empty() || !u->m_arrGetCoinList.empty() || u->getLiveEnermyCnt() <= 0)
+        return; // asked again next frame
     GameManager::isPause = true;
     showPopup(popupRetry.get());
     const double price = levels() ? levels()->getRubySpentByRetry(GameManager::gameType) : 0;
@@ -461,7 +447,7 @@ void sceneGame::AfterRetryAd(double rubies) {
 }
 
 void sceneGame::refill() {
-    battle().m_mpRefillCnt += 1;
+    if (UnitManager* u = units()) u->m_mpRefillCnt += 1;
     GameData& cur = DataManager::cur();
     cur.mpCur = cur.mpMax;
     refreshMP();
@@ -476,17 +462,16 @@ void sceneGame::onClickPopupRetryHome() {
     removeAllUnits();
     closePopup(popupRetry.get());
     if (sceneManager* mgr = sceneManager::instance()) mgr->gotoMenu();
-    if (menuHooks.checkAchievementReceive) menuHooks.checkAchievementReceive();
+    afterBattle();
 }
 
-void sceneGame::refreshPopupRetryTime() {
+void sceneGame::refreshPopupRetryTime(float timeAutoRestart) {
     const GameData& cur = DataManager::cur();
     if (cur.passAd <= 0 && cur.restart <= 0) {
         setText(textPopupRestartTime, "");
         return;
     }
-    const float elapsed = battle().m_timeAutoRestart;
-    const int secs = std::max(0, int(GameDef::DEF_RESTART_TIME_MAX - elapsed));
+    const int secs = std::max(0, int(GameDef::DEF_RESTART_TIME_MAX - timeAutoRestart));
     char buf[32];
     std::snprintf(buf, sizeof buf, "(%02d:%02d)", secs / 60, secs % 60);
     setText(textPopupRestartTime, buf);
@@ -503,19 +488,12 @@ void sceneGame::setGameOver() {
     default: mode = I18NManager::Get("DUNGEON"); break;
     }
     auto leave = [] {
-        auto mid = [] {
-            removeAllUnits();
-            if (sceneManager* mgr = sceneManager::instance()) mgr->gotoMenu();
-        };
-        auto end = [] {
-            if (menuHooks.checkAchievementReceive) menuHooks.checkAchievementReceive();
-        };
-        if (FadeManager* fade = FadeManager::instance()) {
-            fade->setFadeIn(FadeManager::timeFade, mid, end);
-        } else {
-            mid();
-            end();
-        }
+        fadeThrough(
+            [] {
+                removeAllUnits();
+                if (sceneManager* mgr = sceneManager::instance()) mgr->gotoMenu();
+            },
+            afterBattle);
     };
     if (sceneManager* mgr = sceneManager::instance())
         mgr->showPopupNotice(I18NManager::Format(I18NManager::Get("FAIL_TO_CLEAR"), {mode}), leave,
@@ -528,9 +506,9 @@ void sceneGame::setGameOver() {
 
 void sceneGame::refreshReward() {
     const GameData& cur = DataManager::cur();
-    const BattleState* units = &battle();
+    const UnitManager* units = UnitManager::instance();
     LevelManager* lv = levels();
-    if (!lv) return;
+    if (!units || !lv) return;
     double c = units->m_rewardCoin + double(float(cur.stageCur) / 5.0f);
     double r = units->m_rewardRuby + double(float(cur.stageCur) / 500.0f);
     if (units->m_bGetSpecialCoin) c *= LevelManager::SOUL_STONE_EFFECT_COIN_RATE;
@@ -588,7 +566,7 @@ void sceneGame::setShowTreasure() {
 void sceneGame::onClickPopupGameRewardOk() {
     SoundManager::playSFX("click");
     closePopup(popupGameReward.get());
-    setMakeRewardGold();
+    if (UnitManager* u = units()) u->setMakeRewardGold();
 }
 
 void sceneGame::onClickPopupGameRewardAd() {
@@ -600,12 +578,74 @@ void sceneGame::onClickPopupGameRewardAd() {
         return;
     }
     cur.achievementAdCnt += 1;
-    battle().m_bGet3xTreasure = true;
+    if (UnitManager* u = units()) u->m_bGet3xTreasure = true;
     refreshReward();
 }
 
 void sceneGame::AfterPopup() {
     DataManager::cur().achievementAdCnt += 1;
-    battle().m_bGet3xTreasure = true;
+    if (UnitManager* u = units()) u->m_bGet3xTreasure = true;
     refreshReward();
+}
+
+// ---------------------------------------------------------------- what the battle asks of the scene
+
+void sceneGame::resetModeIcons() {
+    show(objIconArena, false);
+    show(objIconBoss, false);
+    m_bCheckArena = m_bCheckBoss = true;
+}
+
+void sceneGame::hideTeacher() {
+    show(objStaffTeacher, false);
+}
+
+void sceneGame::showMagicBookIcon(int book) {
+    for (const auto& icon : objIconMagicBookList) show(icon, false);
+    objIconMagicBook = engine::Handle<engine::Node>();
+    if (book < 0 || book >= int(objIconMagicBookList.size())) return;
+    objIconMagicBook = objIconMagicBookList[size_t(book)];
+    show(objIconMagicBook, true);
+}
+
+bool sceneGame::isMagicBookIconShown() const {
+    const engine::Node* n = objIconMagicBook.get();
+    return n && n->activeInHierarchy();
+}
+
+engine::Vec3 sceneGame::magicBookIconPosition() const {
+    const engine::Node* n = objIconMagicBook.get();
+    return n ? n->position() : engine::Vec3{};
+}
+
+bool sceneGame::isRetryPopupOpen() const {
+    return shown(popupRetry);
+}
+
+void sceneGame::closeRetryPopup() {
+    closePopup(popupRetry.get());
+}
+
+bool sceneGame::isRewardPopupOpen() const {
+    return shown(popupGameReward);
+}
+
+void sceneGame::setRewardCountText(std::string_view text) {
+    setText(textPopupRewardCount, text);
+}
+
+void sceneGame::closeRewardPopup() {
+    // Closed as this controller's own popup, so its open-popup flag does not outlive it.
+    closePopup(popupGameReward.get());
+}
+
+void sceneGame::showDevilMode() {
+    show(objDevilEffect, true);
+    engine::Node* devil = objDevilCharacter.get();
+    if (!devil) return;
+    devil->setActive(true);
+    devil->setLocalScale({0.5f, 0.5f, 1});
+    engine::TweenHandle seq = engine::sequence();
+    seq.append(engine::scaleTo(devil, 1.07f, 0.1f));
+    seq.append(engine::scaleTo(devil, 1.0f, 0.12f));
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/GameDef.h"
+#include "battle/flow/BattleView.h"
 #include "core/SceneSingleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Node.h"
@@ -19,14 +20,13 @@ class LayoutBinder;
 // skill buttons, auto fire, the open-power gauge, the devil character), the pause popup, the out-of-mana
 // retry popup with its refill, the game-over path, and the treasure and reward popups that end a stage.
 // The battle itself (units, missiles, rewards, stage flow) is UnitManager's.
-class sceneGame : public SceneSingleton<sceneGame> {
+class sceneGame : public SceneSingleton<sceneGame>, public BattleView {
 public:
-    // What the battle needs of the menu, which sits above it: its setup popup's close, the achievement
-    // check after a battle, and the mode popups the arena and boss hints open. The menu fills these when
-    // it is installed; unset ones do nothing.
+    // What the battle needs of the menu, which sits above it: its setup popup's close and the mode popups
+    // the arena and boss hints open (the achievement check after a battle is UnitManager::menuAfterBattle).
+    // The menu fills these when it is installed; unset ones do nothing.
     struct MenuHooks {
         std::function<void()> onClickPopupSetupClose;
-        std::function<void()> checkAchievementReceive;
         std::function<void(GameDef::GameType)> openModePopup;
     };
     static inline MenuHooks menuHooks;
@@ -85,7 +85,7 @@ public:
     void onClickPopupPausResume();
     void onClickPopupPauseClose();
     void onClickPopupPauseSetup();
-    void onClickPopupRetryAd();
+    void onClickPopupRetryAd() override;
     void onClickPopupRetryHome();
     void onClickPopupGameRewardAd();
     void onClickPopupGameRewardOk();
@@ -97,11 +97,11 @@ public:
 
     // HUD refreshes.
     void refresh();
-    void refreshCoin();
-    void refreshMP();
-    void refreshEXP();
-    void refreshLv();
-    void refreshStage();
+    void refreshCoin() override;
+    void refreshMP() override;
+    void refreshEXP() override;
+    void refreshLv() override;
+    void refreshStage() override;
     void refreshSkill();
     void refreshAuto();
     void refreshTryCnt();
@@ -111,18 +111,32 @@ public:
     void setStageSetting();
 
     // Out of mana (from the battle tick, or a refused shot): the retry popup, or game over after a refill.
-    void onClickRetry();
+    void onClickRetry() override;
     void setGameOver();
-    void refreshPopupRetryTime();
+    // The time left of the retry popup, which has been open for timeAutoRestart seconds.
+    void refreshPopupRetryTime(float timeAutoRestart) override;
     // The refill bought for `rubies` (0 when free).
     void AfterRetryAd(double rubies);
 
     // Stage end: the amounts on the reward popup, the chest animation, the triple granted elsewhere.
-    void refreshReward();
-    void setShowTreasure();
+    void refreshReward() override;
+    void setShowTreasure() override;
     void AfterPopup();
 
     void showPopupMsgSkillInfo(int skill);
+
+    // What the battle asks of the scene (see BattleView).
+    void resetModeIcons() override;
+    void hideTeacher() override;
+    void showMagicBookIcon(int book) override;
+    bool isMagicBookIconShown() const override;
+    engine::Vec3 magicBookIconPosition() const override;
+    bool isRetryPopupOpen() const override;
+    void closeRetryPopup() override;
+    bool isRewardPopupOpen() const override;
+    void setRewardCountText(std::string_view text) override;
+    void closeRewardPopup() override;
+    void showDevilMode() override;
     void setSelectSkill(int skill);
 
 private:

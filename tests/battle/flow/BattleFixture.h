@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "balance/LevelManager.h"
@@ -153,13 +154,23 @@ protected:
     static constexpr float kStep = 1.0f / 60.0f;
 
     static const std::filesystem::path& templateRoot() {
-        static const std::filesystem::path root = [] {
-            std::filesystem::path dir = std::filesystem::temp_directory_path() / "mv_battle_flow_templates";
+        // One folder per test process (ctest runs the cases of one program as parallel processes), removed
+        // when the process ends.
+        struct Folder {
+            std::filesystem::path path;
+            ~Folder() {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        };
+        static const Folder root{[] {
+            std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                        ("mv_battle_flow_templates." + std::to_string(::getpid()));
             std::filesystem::remove_all(dir);
             writeBattleTemplates(dir);
             return dir;
-        }();
-        return root;
+        }()};
+        return root.path;
     }
 
     void SetUp() override { build({}); }

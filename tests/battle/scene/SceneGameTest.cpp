@@ -1,49 +1,13 @@
 #include <string>
 
-#include "battle/flow/sceneGame.h"
+#include "SceneFixture.h"
 #include "core/SceneSingleton.h"
 #include "core/Util.h"
-#include "data/DataManager.h"
-#include "engine/core/Input.h"
-#include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
-#include "tests/core/FrameFixture.h"
 
 namespace {
 
-// The main scene with the battle panel shown, entered the way the menu's start buttons do it.
-class SceneGameTest : public FrameTest {
-protected:
-    sceneGame* game = nullptr;
-    sceneManager* mgr = nullptr;
-
-    void SetUp() override {
-        engine::setSystemLanguageOverride(engine::SystemLanguage::English);
-        ASSERT_NE(mainScene(), nullptr) << ::testing::PrintToString(log.lines());
-        game = sceneGame::instance();
-        mgr = sceneManager::instance();
-        ASSERT_TRUE(game && mgr);
-    }
-    void TearDown() override { sceneGame::menuHooks = {}; }
-
-    void enter(GameDef::GameType type = GameDef::GameType_Normal) {
-        GameManager::gameType = type;
-        GameManager::instance()->gameStart();
-        mgr->gotoGame();
-        tick();
-    }
-    static void back() {
-        engine::InputEvent e;
-        e.type = engine::InputEvent::Type::Back;
-        engine::Input::queue(e);
-        tick();
-    }
-    static std::string text(const engine::Handle<engine::Text>& t) {
-        return t.get() ? t.get()->text() : "<none>";
-    }
-    static bool shown(const engine::Handle<engine::Node>& n) { return n.get() && n.get()->activeSelf(); }
-    std::string notice() const { return shown(mgr->popupNotice) ? text(mgr->textNotice) : ""; }
-};
+using SceneGameTest = BattleSceneTest;
 
 TEST_F(SceneGameTest, TheHudShowsTheRecord) {
     GameData& cur = DataManager::cur();
@@ -194,11 +158,17 @@ TEST_F(SceneGameTest, RetryCountdownShowsOnlyWithAutomaticRestart) {
     GameData& cur = DataManager::cur();
     cur.passAd = 0;
     cur.restart = 0;
-    game->refreshPopupRetryTime();
+    game->refreshPopupRetryTime(3);
     EXPECT_EQ(text(game->textPopupRestartTime), "");
     cur.restart = 1;
-    game->refreshPopupRetryTime();
+    game->refreshPopupRetryTime(0);
     EXPECT_EQ(text(game->textPopupRestartTime), "(00:30)");
+    game->refreshPopupRetryTime(29.5f);
+    EXPECT_EQ(text(game->textPopupRestartTime), "(00:00)");
+    cur.restart = 0;
+    cur.passAd = 1;
+    game->refreshPopupRetryTime(4.2f);
+    EXPECT_EQ(text(game->textPopupRestartTime), "(00:25)");
 }
 
 TEST_F(SceneGameTest, GameOverTellsTheModeThenReturnsToTheMenu) {
@@ -216,14 +186,24 @@ TEST_F(SceneGameTest, RewardTextShowsTheStageTermsInTheCoinAndRubyColours) {
     GameData& cur = DataManager::cur();
     cur.stageCur = 1000;
     enter();
+    units->m_rewardCoin = 100;
+    units->m_rewardRuby = 3;
+    units->m_bGet3xTreasure = false;
     game->refreshReward();
-    const std::string shownText = text(game->textPopupRewardMsg);
-    // No treasure figures of its own here: the text is the stage terms alone, 1000 / 5 and 1000 / 500.
-    const std::string coins = Util::GetColorText("200 " + I18NManager::Get("GOLD"), GameDef::DEF_COIN_COLOR);
-    const std::string rubies = Util::GetColorText("2 " + I18NManager::Get("RUBY"), GameDef::DEF_RUBY_COLOR);
-    EXPECT_EQ(shownText, coins + "\n" + rubies);
+    // The paid treasure plus the stage terms 1000 / 5 and 1000 / 500, which the payout leaves out.
+    const std::string coins = Util::GetColorText("300 " + I18NManager::Get("GOLD"), GameDef::DEF_COIN_COLOR);
+    const std::string rubies = Util::GetColorText("5 " + I18NManager::Get("RUBY"), GameDef::DEF_RUBY_COLOR);
+    EXPECT_EQ(text(game->textPopupRewardMsg), coins + "\n" + rubies);
     EXPECT_TRUE(shown(game->popupRewardObjOk));
     EXPECT_FALSE(shown(game->popupRewardObjOkCenter));
+
+    units->m_bGet3xTreasure = true;
+    game->refreshReward();
+    EXPECT_EQ(text(game->textPopupRewardMsg),
+              Util::GetColorText("900 " + I18NManager::Get("GOLD"), GameDef::DEF_COIN_COLOR) + "\n" +
+                  Util::GetColorText("15 " + I18NManager::Get("RUBY"), GameDef::DEF_RUBY_COLOR));
+    EXPECT_FALSE(shown(game->popupRewardObjOk)) << "the triple leaves the single OK";
+    EXPECT_TRUE(shown(game->popupRewardObjOkCenter));
 }
 
 TEST_F(SceneGameTest, TreasureThenRewardPopupFasterAtDoubleSpeed) {

@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include "core/GameManager.h"
+#include "core/Scenes.h"
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Input.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/OpenUrl.h"
+#include "engine/core/World.h"
 #include "tests/support/PlayRun.h"
 
 namespace {
@@ -125,6 +130,30 @@ TEST(PlayThrough, SaveAndReloadMidRunKeepsTheOutcome) {
         ASSERT_EQ(reloaded.error, "") << at;
         EXPECT_EQ(reloaded.summary, plain.summary) << "saved and reloaded before tick " << at;
     }
+}
+
+// Whatever a test leaves behind (a scene with an open popup, a pressed pointer, a battle in hell mode, a
+// running clock override) does not reach the next run.
+TEST(PlayThrough, RunsDoNotLeakIntoEachOther) {
+    const PlayScript s = reviewRun(std::string("210 tap ") + kTapNo + "\n");
+    const PlayOutcome first = play(s);
+    ASSERT_EQ(first.error, "");
+
+    engine::ScopedTestPrefs dirtyStore;
+    engine::LogCapture log;
+    ASSERT_NE(Scenes::loadScene("sceneGame"), nullptr);
+    engine::world().tick();
+    sceneManager::instance()->showReviewPopup();
+    engine::InputEvent press;
+    press.type = engine::InputEvent::Type::PointerDown;
+    press.position = {500, 770};
+    engine::Input::queue(press);
+    GameManager::gameMode = GameDef::GameMode_Hell;
+    GameManager::currentGameState = GameManager::GameState::Playing;
+    GameManager::timeScale = 2;
+    engine::setUtcClockForTests([] { return std::int64_t{0}; });
+
+    EXPECT_EQ(play(s).summary, first.summary);
 }
 
 TEST(PlayThrough, BadScriptStopsTheRunNamingTheLine) {

@@ -8,6 +8,7 @@
 #include "data/DataManager.h"
 #include "data/save/SaveStore.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Input.h"
 #include "engine/core/Managers.h"
@@ -39,6 +40,7 @@ void resetGameProcess(std::uint64_t seed) {
     engine::setSystemLanguageOverride(std::nullopt);
     engine::clearRecordedUrls();
     engine::clearManagerRegistrations();
+    engine::setAssetRootsForTests({});
     engine::Layout::clearCache();
     engine::clearSpriteCache();
     engine::clearAudioCache();

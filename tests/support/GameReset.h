@@ -7,7 +7,7 @@
 
 // Puts every process-wide state back to where a fresh program start has it: the world and its nodes,
 // tweens, contacts (their colliders go with the nodes), input and the event system, the clocks and both
-// random streams, the asset caches (layouts, sprites, sounds, settings), the game's statics and
+// random streams, the asset roots and caches (layouts, sprites, sounds, settings), the game's statics and
 // manager lists, and the whole game installed again. The store and the log are the caller's.
 void resetGameProcess(std::uint64_t seed = 7);
 

@@ -23,6 +23,8 @@ void installBattle() {
     GameHooks& hooks = gameHooks();
     if (hooks.battleInstalled) return;
     hooks.battleInstalled = true;
+    // The battle's layout and template behaviours register here (engine::LayoutComponentBuilder), next to
+    // its parts of the main scene below.
 
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });

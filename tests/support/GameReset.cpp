@@ -19,6 +19,7 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/layout/Layout.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
@@ -28,6 +29,8 @@
 void resetGameProcess(std::uint64_t seed) {
     // Engine: the scene first (its behaviours, colliders and canvases go with it), then what outlives it.
     engine::world().clear();
+    // One pass over no colliders forgets the pairs of those that went with the scene.
+    engine::ContactWorld::instance().step();
     engine::tweens().killAll();
     engine::Input::reset();
     engine::EventSystem::reset();

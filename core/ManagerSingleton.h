@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/InstanceLookup.h"
+#include "base/InstanceLookup.h"
 #include "core/ObjectBase.h"
 #include "engine/core/Behaviour.h"
 

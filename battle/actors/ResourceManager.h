@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/GameDef.h"
+#include "base/Singleton.h"
 #include "battle/actors/ObjectPool.h"
-#include "core/GameDef.h"
-#include "core/Singleton.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 

@@ -3,6 +3,7 @@
 #include "balance/LevelManager.h"
 #include "core/GameManager.h"
 #include "data/DataManager.h"
+#include "tests/support/GameReset.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,14 @@ inline std::string levelTableWith(const std::map<std::string, std::string>& over
     return out;
 }
 
-// A fresh record in a DataManager on the stack and a LevelManager over a table with the given overrides.
+// The game mode the formulas see, set by the test.
+struct ModeForTest : GameModeSource {
+    GameDef::GameMode mode = GameDef::GameMode_Normal;
+    GameDef::GameMode gameMode() const override { return mode; }
+};
+
+// A clean process, a fresh record in a DataManager on the stack and a LevelManager over a table with the
+// given overrides.
 class BalanceTest : public ::testing::Test {
 protected:
     void useTable(const std::map<std::string, std::string>& overrides) {
@@ -33,16 +41,19 @@ protected:
         ASSERT_FALSE(m_level->loadError()) << m_level->loadError()->message;
     }
     void SetUp() override {
+        LevelManager::setGameModeSource(&m_mode);
         ASSERT_TRUE(DataManager::setCur(GameData()));
         useTable({});
     }
     void TearDown() override {
-        GameManager::gameMode = GameDef::GameMode_Normal;
+        LevelManager::setGameModeSource(nullptr);
         LevelManager::setCollectionSource(nullptr);
     }
     GameData& rec() { return DataManager::cur(); }
     LevelManager& lm() { return *m_level; }
 
+    CleanGame m_clean;
+    ModeForTest m_mode;
     DataManager m_data;
     std::unique_ptr<LevelManager> m_level;
 };

@@ -23,12 +23,14 @@
 #include "engine/platform/sdl_gfx.h"
 #include "engine/render/Sprite.h"
 #include "tests/balance/BalanceFixture.h"
+#include "tests/support/GameReset.h"
 
 // A clean headless world with a fresh record, the shipped level table, the game running (not paused) and
 // the small test templates under tests/battle/actors/assets as the only asset root.
 class ActorTest : public ::testing::Test {
 protected:
-    engine::LogCapture log;
+    CleanGame m_clean;
+    engine::LogCapture& log = m_clean.log;
     DataManager m_data;
     std::unique_ptr<LevelManager> m_level;
 

@@ -33,8 +33,10 @@ public:
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    // Enabled and (on a node) the node is active in the hierarchy; standalone: enabled.
-    bool isActiveAndEnabled() const { return m_activeAndEnabled; }
+    // Enabled and (on a node) the node is active in the hierarchy; standalone: enabled. False from the
+    // moment the behaviour (or its node) is marked for destruction: from then on it takes part in nothing
+    // (contacts, input, drawing, animation), though onDisable still comes when it goes.
+    bool isActiveAndEnabled() const { return m_activeAndEnabled && !isPendingDestroy(); }
     bool hasStarted() const { return m_started; }
 
     // Runs the routine's first step now and the rest once per tick. Refused (empty handle, one log

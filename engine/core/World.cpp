@@ -323,8 +323,10 @@ void World::runRoutines() {
             e.handle = nullptr;
             continue;
         }
-        // Started in this tick: its first step already ran inside startRoutine.
+        // Started in this tick: its first step already ran inside startRoutine. An owner marked for
+        // destruction runs no more steps.
         if (e.startedTick == m_tickCount && m_inTick) continue;
+        if (e.owner && e.owner->isPendingDestroy()) continue;
         const auto& cond = e.handle.promise().waitCondition;
         if (cond && !cond()) continue;
         resume(e);

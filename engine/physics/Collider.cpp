@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -240,6 +241,10 @@ void ContactWorld::step() {
     for (size_t i = 0; i < n; ++i) {
         Collider* c = m_colliders[i];
         if (!c) continue;
+        if (c->isPendingDestroy()) { // marked between ticks: it goes before it could meet anything
+            m_shapes[i] = Collider::Shape::makeCircle({}, std::numeric_limits<float>::quiet_NaN());
+            continue;
+        }
         c->computeShape(m_shapes[i]);
         const Collider::Shape& s = m_shapes[i];
         const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
@@ -260,19 +265,24 @@ void ContactWorld::step() {
                         std::back_inserter(m_begins));
     m_pairs.swap(m_newPairs);
 
-    // Deliver: a callback may switch colliders off or destroy nodes, so check both ends each time.
-    for (uint64_t p : m_begins) {
-        Handle<Collider> a = m_colliders[p >> 32];
-        Handle<Collider> b = m_colliders[p & 0xffffffffu];
-        auto deliver = [](Handle<Collider>& mine, Handle<Collider>& other) {
-            if (!mine || !other || !mine->isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
+    // Deliver. Both ends are named by handle before any callback runs: a callback may switch colliders off
+    // (freeing their ids for new ones) or destroy nodes. A collider that is off or marked for destruction
+    // hears nothing more and is heard by no one, for the rest of the pass.
+    m_beginHandles.clear();
+    for (uint64_t p : m_begins)
+        m_beginHandles.emplace_back(m_colliders[p >> 32], m_colliders[p & 0xffffffffu]);
+    auto takesPart = [](const Handle<Collider>& c) { return c && c->isActiveAndEnabled(); };
+    for (size_t i = 0; i < m_beginHandles.size(); ++i) {
+        const Handle<Collider> a = m_beginHandles[i].first, b = m_beginHandles[i].second;
+        auto deliver = [&takesPart](const Handle<Collider>& mine, const Handle<Collider>& other) {
+            if (!takesPart(mine) || !takesPart(other)) return;
             Node* owner = mine->node();
             for (size_t k = 0; ContactListener::liveCount() > 0 && k < owner->components().size(); ++k) {
                 Behaviour* comp = owner->components()[k].get();
                 auto* l = dynamic_cast<ContactListener*>(comp);
                 if (!l || !comp->isActiveAndEnabled()) continue;
                 l->onContactBegin(*mine, *other);
-                if (!mine || !other) return;
+                if (!takesPart(mine) || !takesPart(other)) return;
             }
             if (mine->onContactBegin) mine->onContactBegin(*other);
         };

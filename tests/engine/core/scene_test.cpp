@@ -198,8 +198,8 @@ TEST_F(SceneTest, OneTickRunsStartTickRoutinesTweensLateThenDestroy) {
     log.clear();
     e->armed = true;
     engine::world().tick();
-    // Marked in tick: no late tick any more, destroyed at the end.
-    EXPECT_EQ(log, (std::vector<std::string>{"contacts", "tick", "routine", "tween", "destroy"}));
+    // Marked in tick: no routine step or late tick any more, destroyed at the end.
+    EXPECT_EQ(log, (std::vector<std::string>{"contacts", "tick", "tween", "destroy"}));
     engine::world().removePhaseHook(contacts);
 }
 

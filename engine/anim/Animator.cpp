@@ -11,12 +11,12 @@ namespace engine {
 
 namespace {
 
-std::vector<Animator*>& animators() {
-    static std::vector<Animator*> v;
+OrderedRegistry<Animator>& animators() {
+    static OrderedRegistry<Animator> v;
     return v;
 }
-std::vector<ClipPlayer*>& players() {
-    static std::vector<ClipPlayer*> v;
+OrderedRegistry<ClipPlayer>& players() {
+    static OrderedRegistry<ClipPlayer> v;
     return v;
 }
 
@@ -153,10 +153,10 @@ void ClipRunner::apply(Node* root) const {
 
 Animator::Animator() {
     hookOnce();
-    animators().push_back(this);
+    animators().add(this, m_registrySlot);
 }
 Animator::~Animator() {
-    std::erase(animators(), this);
+    animators().remove(m_registrySlot);
 }
 
 const std::string& Animator::currentState() const {
@@ -195,10 +195,10 @@ void Animator::advance(float dt) {
 
 ClipPlayer::ClipPlayer() {
     hookOnce();
-    players().push_back(this);
+    players().add(this, m_registrySlot);
 }
 ClipPlayer::~ClipPlayer() {
-    std::erase(players(), this);
+    players().remove(m_registrySlot);
 }
 
 bool ClipPlayer::play(std::string_view name) {
@@ -224,13 +224,19 @@ void ClipPlayer::advance(float dt) {
     raise(this, m_events, onEvent);
 }
 
+// In creation order. Event handlers may create and destroy animators: those that leave read as holes, and
+// the list is only squeezed between walks.
+template <class T> void advanceAll(OrderedRegistry<T>& registry, float dt) {
+    registry.items();
+    typename OrderedRegistry<T>::WalkGuard walk(registry);
+    const auto& list = registry.raw();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (T* t = list[i]; t && t->node() && t->isActiveAndEnabled()) t->advance(dt);
+}
+
 void advanceAnimations(float dt) {
-    auto& a = animators();
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i]->node() && a[i]->isActiveAndEnabled()) a[i]->advance(dt);
-    auto& p = players();
-    for (size_t i = 0; i < p.size(); ++i)
-        if (p[i]->node() && p[i]->isActiveAndEnabled()) p[i]->advance(dt);
+    advanceAll(animators(), dt);
+    advanceAll(players(), dt);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/OrderedRegistry.h"
 
 #include <functional>
 #include <optional>
@@ -93,6 +94,7 @@ private:
     friend class ClipPlayer;
     ClipRunner m_runner;
     std::vector<const std::string*> m_events;
+    RegistrySlot m_registrySlot;
 };
 
 // The legacy clip player: play(name) stops every other clip and plays that one, looping by default.
@@ -117,6 +119,7 @@ public:
 private:
     ClipRunner m_runner;
     std::vector<const std::string*> m_events;
+    RegistrySlot m_registrySlot;
 };
 
 // Advances every active animator and clip player (the Animators phase does this each tick).

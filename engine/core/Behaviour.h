@@ -6,6 +6,9 @@
 namespace engine {
 
 class Node;
+namespace detail {
+struct RoutineEntry;
+}
 
 // Base of every behaviour. On a node it gets its hooks from the frame loop (see World.h for the frame
 // order); standalone (constructed on its own, e.g. on a test's stack) node() is null, the engine calls
@@ -62,6 +65,7 @@ private:
     bool m_startQueued = false;
     bool m_destroyHooksRun = false;
     size_t m_tickIndex = SIZE_MAX;
+    detail::RoutineEntry* m_routines = nullptr; // this behaviour's running routines (a list through them)
 };
 
 } // namespace engine

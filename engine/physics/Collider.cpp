@@ -14,31 +14,13 @@ namespace engine {
 namespace {
 const std::string kUntagged = "Untagged";
 
-// The node's world transform in the screen plane: a cheap path for the usual case (rotation about z only),
-// the full matrix otherwise.
+// The node's world transform in the screen plane (from the node's kept world matrix).
 struct Plane {
     float a, b, c, d, tx, ty;
 };
 Plane planeTransform(const Node* n) {
-    Plane p{1, 0, 0, 1, 0, 0};
-    for (const Node* cur = n; cur; cur = cur->parent()) {
-        const Vec3 e = cur->localEulerAngles();
-        if (e.x != 0 || e.y != 0) {
-            const Mat4 m = n->worldMatrix();
-            return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
-        }
-        const Vec3 t = cur->localPosition(), s = cur->localScale();
-        float cs = 1, sn = 0;
-        if (e.z != 0) {
-            cs = std::cos(e.z * kDegToRad);
-            sn = std::sin(e.z * kDegToRad);
-        }
-        // local = T * R * S; p = local * p.
-        const float la = cs * s.x, lb = sn * s.x, lc = -sn * s.y, ld = cs * s.y;
-        p = {la * p.a + lc * p.b, lb * p.a + ld * p.b,         la * p.c + lc * p.d,
-             lb * p.c + ld * p.d, la * p.tx + lc * p.ty + t.x, lb * p.tx + ld * p.ty + t.y};
-    }
-    return p;
+    const Mat4 m = n->worldMatrix();
+    return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
 }
 
 float dot(Vec2 a, Vec2 b) {

@@ -120,14 +120,25 @@ void ClipRunner::advance(float dt, std::vector<const std::string*>& events) {
     m_time = to;
 }
 
+void resolveFrames(AnimClip& clip) {
+    clip.frameSprites.clear();
+    for (const std::string& f : clip.frames) clip.frameSprites.emplace_back(f);
+}
+
 void ClipRunner::apply(Node* root) const {
     if (!m_clip || !root) return;
     const float t = m_time;
     if (!m_clip->frames.empty()) {
         size_t n = m_clip->frames.size();
         size_t i = std::min(n - 1, size_t(std::max(0.0f, t / std::max(m_clip->duration, 1e-4f) * float(n))));
-        if (auto* sr = root->getComponentInChildren<SpriteRenderer>(true))
-            sr->setSpritePath(m_clip->frames[i]);
+        if (auto* sr = root->getComponentInChildren<SpriteRenderer>(true)) {
+            if (m_clip->frameSprites.size() == n) {
+                const SpriteRef& frame = m_clip->frameSprites[i].get();
+                if (sr->sprite() != frame) sr->setSprite(frame);
+            } else {
+                sr->setSpritePath(m_clip->frames[i]);
+            }
+        }
     }
     for (const AnimTrack& track : m_clip->tracks) {
         if (track.keys.empty()) continue;
@@ -165,7 +176,7 @@ const std::string& Animator::currentState() const {
 }
 
 bool Animator::play(std::string_view state) {
-    for (const AnimClip& c : states) {
+    for (const AnimClip& c : stateList()) {
         if (c.name == state) {
             m_runner.start(&c);
             m_runner.apply(node());
@@ -202,7 +213,7 @@ ClipPlayer::~ClipPlayer() {
 }
 
 bool ClipPlayer::play(std::string_view name) {
-    for (const AnimClip& c : clips) {
+    for (const AnimClip& c : clipList()) {
         if (c.name == name) {
             m_runner.start(&c);
             m_runner.apply(node());

@@ -2,6 +2,7 @@
 
 #include "battle/actors/ActorHooks.h"
 #include "battle/actors/ActorLayoutTypes.h"
+#include "battle/actors/ObjectPool.h"
 #include "battle/actors/ResourceManager.h"
 #include "battle/flow/BattleCamera.h"
 #include "battle/flow/BattleInput.h"
@@ -65,6 +66,12 @@ void installBattle() {
 
     // The battle panel: its HUD, battlefield and popups, bound to the battle scene's controller; the taps
     // that fire come through the input manager.
+    // The pools and the asset loaders the battle spawns from; after the battle's manager, so they are still
+    // there when it hands its objects back at the end.
+    hooks.addManagers.push_back([](engine::Node* managers) {
+        managers->addComponent<ObjectPool>();
+        managers->addComponent<ResourceManager>();
+    });
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<InputManager>(); });
     InputManager::setTarget(&BattleInput::instance());
     hooks.loadLayouts.push_back([](engine::Node* root) -> std::string {

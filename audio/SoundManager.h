@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/SoundOutput.h"
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/GameDef.h"
-#include "core/Singleton.h"
+#include "base/GameDef.h"
+#include "base/Singleton.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TotalPowerSource;
 
 // Why the level table could not be used: the key, the 1-based line of "Level/level" (0 when the key has
 // no line, e.g. it is missing) and a message for the player-facing error output.
@@ -26,6 +28,14 @@ public:
     virtual ~DevilStoneCollectionSource() = default;
     virtual int collectionLineCount() const = 0;
     virtual bool isCollectionLineComplete(int line) const = 0;
+};
+
+// Tells the balance code which game mode is played: hell mode raises the hero levels and the rewards. The
+// game state owns the mode; until it registers itself the mode is normal.
+class GameModeSource {
+public:
+    virtual ~GameModeSource() = default;
+    virtual GameDef::GameMode gameMode() const = 0;
 };
 
 // Owns every balance number of the game and the formulas that turn the player record into play numbers.
@@ -47,6 +57,11 @@ public:
 
     // Where the completed collection sets are asked; null means none is complete.
     static void setCollectionSource(const DevilStoneCollectionSource* source) { s_collectionSource = source; }
+    // Where the game mode is asked; null means normal.
+    static void setGameModeSource(const GameModeSource* source) { s_gameModeSource = source; }
+    // The total power of the first live LevelManager (0, and "Singleton null error" logged, when there
+    // is none), for the record's achievement counter.
+    static const TotalPowerSource& liveTotalPower();
 
     // Constant name -> value text as read from the table.
     std::map<std::string, std::string, std::less<>> m_data;
@@ -315,4 +330,6 @@ private:
 
     std::optional<LevelTableError> m_loadError;
     static inline const DevilStoneCollectionSource* s_collectionSource = nullptr;
+    static inline const GameModeSource* s_gameModeSource = nullptr;
+    static bool isHellMode();
 };

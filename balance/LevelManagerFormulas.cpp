@@ -1,13 +1,16 @@
 #include "balance/BalanceMath.h"
 #include "balance/LevelManager.h"
 
-#include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
 #include <algorithm>
 #include <limits>
+
+// The record's field table writes the try counts as numbers; they are the refill counts here.
+static_assert(LevelManager::DEF_TRYCNT_ARENA == 3 && LevelManager::DEF_TRYCNT_BOSS == 2,
+              "update tryCntArena and tryCntBoss in GameDataFields.h");
 
 namespace {
 
@@ -20,6 +23,15 @@ constexpr int B6 = LevelManager::changeBalanceLv6;
 constexpr int S = LevelManager::changeBalanceStage;
 constexpr int kDevilBoxSlots = 50;
 constexpr int kDevilSaveSlots = 75;
+
+// Asks the first live LevelManager, like every caller of the formulas does.
+class LiveTotalPower : public TotalPowerSource {
+public:
+    double totalPower() const override {
+        const LevelManager* level = LevelManager::instance();
+        return level ? level->getTotalPower() : 0;
+    }
+};
 
 const GameData& rec() {
     return DataManager::cur();
@@ -274,7 +286,7 @@ double LevelManager::getRubyByTreasure(int gameType, int /*stage*/) const {
     case GameDef::GameType_Hero: rubies = HERO_REWARD_RUBY_START + HERO_REWARD_RUBY_ADD * d.heroCur; break;
     default: rubies = 0; break;
     }
-    if (GameManager::gameMode == GameDef::GameMode_Hell) rubies = rubies * HELLMODE_REWARD_RATE;
+    if (isHellMode()) rubies = rubies * HELLMODE_REWARD_RATE;
     return rubies;
 }
 
@@ -381,7 +393,7 @@ double LevelManager::getDragonHP(int /*stage*/) const {
 double LevelManager::getHeroHP(int /*stage*/) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
     int a = rec().heroCur;
-    if (GameManager::gameMode == GameDef::GameMode_Hell) a = wrapAdd32(a, GameDef::DEF_HERO_SIZE);
+    if (isHellMode()) a = wrapAdd32(a, GameDef::DEF_HERO_SIZE);
     return getEnermyHP(toInt32(powi(f32(HERO_LEVEL_ADD), a) * HERO_LEVEL_START));
 }
 
@@ -768,4 +780,14 @@ int32_t LevelManager::getDevilStoneTypeCnt(int type) {
     for (int i = 0; i < saveCnt; ++i)
         if (DataManager::getDevilSaveGrade(i) == type) ++count;
     return count;
+}
+
+const TotalPowerSource& LevelManager::liveTotalPower() {
+    static const LiveTotalPower source;
+    return source;
+}
+
+bool LevelManager::isHellMode() {
+    const GameModeSource* source = s_gameModeSource;
+    return source && source->gameMode() == GameDef::GameMode_Hell;
 }

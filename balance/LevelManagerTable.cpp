@@ -1,5 +1,5 @@
-#include "balance/CSVReader.h"
 #include "balance/LevelManager.h"
+#include "base/CSVReader.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"

@@ -1,6 +1,6 @@
 #include "balance/MoneyManager.h"
 
-#include "balance/CSVReader.h"
+#include "base/CSVReader.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "i18n/I18NManager.h"

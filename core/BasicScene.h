@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/core/Node.h"
 
 // A plain scene controller: showing a popup only switches it on.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Node.h"
 #include "engine/core/Routine.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "balance/LevelManager.h"
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 #include "data/DataManager.h"
 
 namespace {
@@ -66,6 +66,18 @@ float levelValue(float LevelManager::*field) {
 }
 
 } // namespace
+
+const GameModeSource& GameManager::gameModeSource() {
+    struct Mode : GameModeSource {
+        GameDef::GameMode gameMode() const override { return GameManager::gameMode; }
+    };
+    static const Mode source;
+    return source;
+}
+
+void GameManager::catchUpAfterLoad() {
+    setTimePassAll(DataManager::takeSecondsSinceSave());
+}
 
 void GameManager::setTimePassAll(double timePass) {
     setTimePassBoss(timePass);

@@ -3,9 +3,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/GameDef.h"
-#include "core/Singleton.h"
+#include "base/GameDef.h"
+#include "base/Singleton.h"
 #include "engine/core/Math.h"
+
+class GameModeSource;
 
 // Owns the global game state and the game clock, and the elapsed-time catch-up: the setTimePass operations
 // advance every real-time timer of the record (try refills, cool-downs, the magic book and the limits) by a
@@ -61,7 +63,13 @@ public:
     int getStageByGameType(GameDef::GameType type) const;
     int getStageByGameType() const;
 
+    // The balance code's view of gameMode.
+    static const GameModeSource& gameModeSource();
+
     // --- elapsed-time catch-up ---
+    // The catch-up after the full load of the record: advances every timer by the seconds since the
+    // loaded record was last saved (DataManager::takeSecondsSinceSave), once per load.
+    static void catchUpAfterLoad();
     // Advances every timer by timePass seconds, in the fixed order the game relies on.
     static void setTimePassAll(double timePass);
 
@@ -81,4 +89,11 @@ public:
 
     // The retry timer of hero i counts down to 0 and stops there; true when it reached 0 in this call.
     static bool setTimePassHeroCleared(int i, double timePass);
+};
+
+// Runs the catch-up after the record's load while the main scene starts: placed right after the
+// DataManager, so the timers advance before the managers after it wake.
+class RecordCatchUp : public engine::Behaviour {
+public:
+    void awake() override { GameManager::catchUpAfterLoad(); }
 };

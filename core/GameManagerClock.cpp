@@ -3,9 +3,8 @@
 #include <limits>
 
 #include "balance/LevelManager.h"
+#include "core/GameHooks.h"
 #include "core/GameManager.h"
-#include "core/UnitManager.h"
-#include "core/sceneGame.h"
 #include "data/DataManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -24,10 +23,6 @@ int grownLevel(std::int32_t start, float step, std::int32_t cur) {
     if (level >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     if (level <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return static_cast<int>(level);
-}
-
-void hide(const engine::Handle<engine::Node>& node) {
-    if (engine::Node* n = node.get()) n->setActive(false);
 }
 
 } // namespace
@@ -54,10 +49,7 @@ void GameManager::tick() {
     if (cur.timeDevilMode > 0) {
         cur.timeDevilMode -= dt;
         if (cur.timeDevilMode <= 0) {
-            if (sceneGame* game = sceneGame::instance()) {
-                hide(game->objDevilCharacter);
-                hide(game->objDevilEffect);
-            }
+            callHook(gameHooks().devilModeEnded);
             timeScale = 1.0f;
         }
     }
@@ -65,8 +57,8 @@ void GameManager::tick() {
 
 void GameManager::gameStart() {
     if (LevelManager* levels = LevelManager::instance()) DataManager::cur().mpMax = levels->getManaTotal();
-    if (UnitManager* units = UnitManager::instance()) units->initUnitManager();
-    if (sceneGame* game = sceneGame::instance()) game->refreshBackGround();
+    callHook(gameHooks().initUnits);
+    callHook(gameHooks().refreshBackGround);
     currentGameState = GameState::Playing;
     isPause = false;
 }

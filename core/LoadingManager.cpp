@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "balance/CSVReader.h"
+#include "base/CSVReader.h"
 #include "core/Scenes.h"
 #include "engine/core/SystemLanguage.h"
 #include "engine/ui/Widgets.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
 

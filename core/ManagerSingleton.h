@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/InstanceLookup.h"
+#include "base/InstanceLookup.h"
 #include "engine/core/Behaviour.h"
 
 // The start-game and end-game registry of the managers that want those notifications. Every manager adds

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/InstanceLookup.h"
+#include "base/InstanceLookup.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Node.h"
 #include "engine/core/Tween.h"

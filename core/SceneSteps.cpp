@@ -5,15 +5,12 @@
 #include "balance/MoneyManager.h"
 #include "core/BasicScene.h"
 #include "core/FadeManager.h"
-#include "core/GameLayoutTypes.h"
+#include "core/GameHooks.h"
 #include "core/GameManager.h"
 #include "core/LoadingComponent.h"
 #include "core/LoadingManager.h"
 #include "core/Scenes.h"
-#include "core/UnitManager.h"
-#include "core/sceneGame.h"
 #include "core/sceneManager.h"
-#include "core/sceneMenu.h"
 #include "data/DataManager.h"
 #include "engine/layout/Layout.h"
 #include "engine/ui/Widgets.h"
@@ -24,7 +21,7 @@
 namespace {
 
 std::string loadPart(std::string_view path, engine::Node* parent, const engine::LayoutBinder& binder) {
-    registerGameLayoutComponents();
+    installCore();
     std::string error;
     return engine::loadLayout(path, parent, &binder, &error) ? std::string() : error;
 }
@@ -56,32 +53,34 @@ std::vector<SceneBuildStep> mainSteps() {
         // The process-wide managers first (each does its own creation work when the scene is switched on),
         // then the scene controllers.
         [](engine::Node* root) {
+            const GameHooks& hooks = gameHooks();
+            if (!hooks.battleInstalled || !hooks.menuInstalled)
+                return std::string("the battle and the menu are not installed (installGame)");
+            installCore();
             engine::Node* managers = engine::Node::create("Managers", root);
-            // The level table before the record: loading the record catches up the try refills,
-            // which divide by the table's time limits.
+            // The level table before the record, and the catch-up right after the record: it credits the
+            // try refills, which divide by the table's time limits.
             managers->addComponent<GameManager>();
             managers->addComponent<LevelManager>();
             managers->addComponent<DataManager>();
+            managers->addComponent<RecordCatchUp>();
             managers->addComponent<I18NManager>();
             managers->addComponent<MoneyManager>();
             managers->addComponent<SoundManager>();
-            managers->addComponent<UnitManager>();
+            for (const auto& add : hooks.addManagers) add(managers);
             managers->addComponent<BasicScene>();
             managers->addComponent<FadeManager>();
             engine::Node* controllers = engine::Node::create("Controllers", root);
-            controllers->addComponent<sceneMenu>();
-            controllers->addComponent<sceneGame>();
+            for (const auto& add : hooks.addControllers) add(controllers);
             controllers->addComponent<sceneManager>();
             return std::string();
         },
         [](engine::Node* root) {
             auto* mgr = controller<sceneManager>(root);
-            auto* game = controller<sceneGame>(root);
             engine::LayoutBinder binder;
             binder.bind("panelMenu", mgr->panelMenu);
             binder.bind("panelGame", mgr->panelGame);
-            binder.bind("objDevilCharacter", game->objDevilCharacter);
-            binder.bind("objDevilEffect", game->objDevilEffect);
+            for (const auto& bind : gameHooks().bindPanels) bind(root, binder);
             return loadPart("layouts/main/panels", root, binder);
         },
         [](engine::Node* root) {

@@ -1,10 +1,8 @@
 #include "core/sceneManager.h"
 
 #include "audio/SoundManager.h"
-#include "core/Settings.h"
-#include "core/UnitManager.h"
-#include "core/sceneGame.h"
-#include "core/sceneMenu.h"
+#include "base/Settings.h"
+#include "core/GameHooks.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/OpenUrl.h"
 #include "engine/ui/Widgets.h"
@@ -53,19 +51,19 @@ void sceneManager::showPopupNotice(std::string_view str, std::function<void()> p
 void sceneManager::initMenu() {
     setActive(panelMenu, true);
     setActive(panelGame, false);
-    if (sceneMenu* menu = sceneMenu::instance()) menu->refresh();
+    callHook(gameHooks().refreshMenu);
 }
 
 void sceneManager::gotoGame() {
-    if (sceneGame* game = sceneGame::instance()) game->setStageSetting();
+    callHook(gameHooks().setStageSetting);
     setActive(panelMenu, false);
     setActive(panelGame, true);
-    if (sceneGame* game = sceneGame::instance()) game->refresh();
+    callHook(gameHooks().refreshGame);
 }
 
 void sceneManager::gotoMenu() {
     initMenu();
-    if (UnitManager* units = UnitManager::instance()) units->removeAll();
+    callHook(gameHooks().removeAllUnits);
     SoundManager::playBgm("bgmMain");
 
     engine::KeyValueStore& store = engine::prefs();

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 #include "core/SceneSingleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Node.h"

@@ -3,13 +3,8 @@
 #include <climits>
 #include <cstddef>
 
-#include "balance/LevelManager.h"
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 #include "engine/core/Log.h"
-
-// The field table writes the try counts as numbers; they are the level manager's refill counts.
-static_assert(LevelManager::DEF_TRYCNT_ARENA == 3 && LevelManager::DEF_TRYCNT_BOSS == 2,
-              "update tryCntArena and tryCntBoss in GameDataFields.h");
 
 namespace {
 
@@ -195,8 +190,8 @@ void DataManager::setAchievemnetLv(int i, int data) {
 double DataManager::getAchievemnetData(int i) const {
     if (i < 0 || i > 8) return 0;
     if (i == 5) {
-        const LevelManager* level = Singleton<LevelManager>::instance();
-        return level ? level->getTotalPower() : 0;
+        const TotalPowerSource* source = s_totalPowerSource;
+        return source ? source->totalPower() : 0;
     }
     const GameData* r = record();
     if (!r) return 0;

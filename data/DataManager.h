@@ -4,8 +4,15 @@
 #include <memory>
 #include <string_view>
 
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 #include "data/GameData.h"
+
+// Where the record asks for the player's total power (achievement counter 5); the balance code computes it.
+class TotalPowerSource {
+public:
+    virtual ~TotalPowerSource() = default;
+    virtual double totalPower() const = 0;
+};
 
 // Owns the current player record for the whole run and offers one get/set pair per numbered run of its
 // fields, addressed by 0-based index. The pairs are plain field access: an index out of range reads 0 and
@@ -31,7 +38,9 @@ public:
     static void initGameData(GameData& record);
 
     // Saving and loading, defined in data/save/. loadData() is the full load at start: creation,
-    // migrations, version upgrade and time catch-up. loadData(dataString) only replaces the current record
+    // migrations and version upgrade; the seconds since the record was last saved wait in
+    // takeSecondsSinceSave() for the time catch-up, which the game runs right after (GameManager).
+    // loadData(dataString) only replaces the current record
     // and returns false (record unchanged) when the text does not decode. saveData stamps lastSaveTime
     // and stores the record on every call; false when nothing could be written.
     void loadData();
@@ -39,6 +48,12 @@ public:
     // Creation of the manager on a node: the full load (loadData()).
     void awake() override;
     static bool saveData(bool forceSave);
+    // The seconds between the loaded record's last save and the load (negative when the clock went
+    // back), handed out once: the next call gives 0 until the next full load.
+    static double takeSecondsSinceSave();
+
+    // Where achievement counter 5 is asked; null (the start) reads 0.
+    static void setTotalPowerSource(const TotalPowerSource* source) { s_totalPowerSource = source; }
 
     int getSkillLv(int skill) const;
     void setSkillLv(int skill, int lv);
@@ -127,4 +142,8 @@ private:
     static GameData* current();
 
     std::unique_ptr<GameData> m_cur;
+
+private:
+    static inline const TotalPowerSource* s_totalPowerSource = nullptr;
+    static inline double s_secondsSinceSave = 0;
 };

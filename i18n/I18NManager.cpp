@@ -1,6 +1,6 @@
 #include "i18n/I18NManager.h"
 
-#include "balance/CSVReader.h"
+#include "base/CSVReader.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemLanguage.h"

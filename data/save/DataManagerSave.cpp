@@ -1,9 +1,8 @@
 // DataManager's saving and loading: the record text in the store, the migrations of older saves, the
-// version upgrade and the hand-over of the time passed since the last save.
+// version upgrade and the time passed since the last save, kept for the catch-up.
 
 #include <string>
 
-#include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "data/save/SaveStore.h"
 #include "data/save/SaveText.h"
@@ -92,8 +91,14 @@ void DataManager::loadData() {
         initGameData(*m_cur);
     }
 
-    GameManager::setTimePassAll(secondsSince(m_cur->lastSaveTime, engine::utcNowTicks()));
+    s_secondsSinceSave = secondsSince(m_cur->lastSaveTime, engine::utcNowTicks());
     isLoadedData = true;
+}
+
+double DataManager::takeSecondsSinceSave() {
+    const double seconds = s_secondsSinceSave;
+    s_secondsSinceSave = 0;
+    return seconds;
 }
 
 bool DataManager::loadData(std::string_view dataString) {

@@ -25,6 +25,12 @@ inline std::string levelTableWith(const std::map<std::string, std::string>& over
     return out;
 }
 
+// The game mode the formulas see, set by the test.
+struct ModeForTest : GameModeSource {
+    GameDef::GameMode mode = GameDef::GameMode_Normal;
+    GameDef::GameMode gameMode() const override { return mode; }
+};
+
 // A fresh record in a DataManager on the stack and a LevelManager over a table with the given overrides.
 class BalanceTest : public ::testing::Test {
 protected:
@@ -33,16 +39,18 @@ protected:
         ASSERT_FALSE(m_level->loadError()) << m_level->loadError()->message;
     }
     void SetUp() override {
+        LevelManager::setGameModeSource(&m_mode);
         ASSERT_TRUE(DataManager::setCur(GameData()));
         useTable({});
     }
     void TearDown() override {
-        GameManager::gameMode = GameDef::GameMode_Normal;
+        LevelManager::setGameModeSource(nullptr);
         LevelManager::setCollectionSource(nullptr);
     }
     GameData& rec() { return DataManager::cur(); }
     LevelManager& lm() { return *m_level; }
 
+    ModeForTest m_mode;
     DataManager m_data;
     std::unique_ptr<LevelManager> m_level;
 };

@@ -352,7 +352,7 @@ void DamagedRecordTest::runDataManager() {
 TEST_P(DamagedRecordTest, FormulasRunInBothModesAndWithEveryCollectionSet) {
     const AllComplete sets;
     for (GameDef::GameMode mode : {GameDef::GameMode_Normal, GameDef::GameMode_Hell}) {
-        GameManager::gameMode = mode;
+        m_mode.mode = mode;
         LevelManager::setCollectionSource(nullptr);
         runLevelManager();
         LevelManager::setCollectionSource(&sets);

@@ -232,7 +232,7 @@ TEST_F(Progression, SideModeHitPointsUseTheWidenedFloatStep) {
     EXPECT_EQ(lm().getDragonHP(0), std::ldexp(1.0, 22));
     rec().heroCur = 1;
     EXPECT_EQ(lm().getHeroHP(0), std::ldexp(1.0, 2));
-    GameManager::gameMode = GameDef::GameMode_Hell;
+    m_mode.mode = GameDef::GameMode_Hell;
     EXPECT_EQ(lm().getHeroHP(0), std::ldexp(1.0, 512)); // hero index + 8
 }
 
@@ -394,7 +394,7 @@ TEST_F(Progression, TreasureAndRetryRubies) {
     EXPECT_EQ(lm().getRubyByTreasure(GameDef::GameType_Boss, 0), 18);
     EXPECT_EQ(lm().getRubyByTreasure(GameDef::GameType_Hero, 0), 50);
     EXPECT_EQ(lm().getRubyByTreasure(GameDef::GameType_Max, 0), 0);
-    GameManager::gameMode = GameDef::GameMode_Hell;
+    m_mode.mode = GameDef::GameMode_Hell;
     EXPECT_EQ(lm().getRubyByTreasure(GameDef::GameType_Hero, 0), 150);
 
     struct Case {

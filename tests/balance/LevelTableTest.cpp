@@ -1,5 +1,5 @@
-#include "balance/CSVReader.h"
 #include "balance/LevelManager.h"
+#include "base/CSVReader.h"
 
 #include "data/DataManager.h"
 #include "engine/core/Assets.h"

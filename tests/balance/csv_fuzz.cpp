@@ -3,8 +3,8 @@
 // the splitters agree with the separators they stand for, every cell's text form reads back as the same
 // cell, and a level table either loads or names the key it stops at.
 
-#include "balance/CSVReader.h"
 #include "balance/LevelManager.h"
+#include "base/CSVReader.h"
 
 #include <cstdint>
 #include <cstdlib>

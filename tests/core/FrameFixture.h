@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/InstallGame.h"
 #include "core/FadeManager.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
@@ -14,13 +15,17 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 
-// A clean world per test: a temporary store, quiet logs, the game statics at their start values.
+// A clean world per test: a temporary store, quiet logs, the game statics at their start values, and the
+// whole game installed.
 class FrameTest : public ::testing::Test {
 protected:
     engine::LogCapture log;
     engine::ScopedTestPrefs prefs;
 
-    FrameTest() { reset(); }
+    FrameTest() {
+        installGame();
+        reset();
+    }
     ~FrameTest() override {
         reset();
         engine::setSystemLanguageOverride(std::nullopt);

@@ -3,8 +3,8 @@
 
 #include "FrameFixture.h"
 #include "balance/LevelManager.h"
-#include "core/UnitManager.h"
-#include "core/sceneGame.h"
+#include "battle/flow/UnitManager.h"
+#include "battle/flow/sceneGame.h"
 #include "data/DataManager.h"
 
 namespace {

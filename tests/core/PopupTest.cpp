@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "FrameFixture.h"
-#include "core/sceneMenu.h"
 #include "engine/ui/Widgets.h"
+#include "menu/sceneMenu.h"
 
 namespace {
 

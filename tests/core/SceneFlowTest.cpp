@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "base/Settings.h"
 #include "core/LoadingComponent.h"
 #include "core/LoadingManager.h"
-#include "core/Settings.h"
 #include "engine/core/Assets.h"
 #include "engine/core/OpenUrl.h"
 #include "engine/ui/Widgets.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "FrameFixture.h"
-#include "core/GameLayoutTypes.h"
 #include "engine/layout/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
@@ -23,7 +22,7 @@ std::string readFile(const std::filesystem::path& p) {
 // Every layout and template the game ships loads with the game's own behaviours registered, and every
 // localised label in them names a key of the text table.
 TEST_F(FrameTest, EveryShippedLayoutLoadsAndItsLabelsHaveTexts) {
-    registerGameLayoutComponents();
+    installGame();
     I18NManager texts;
     int layouts = 0, labels = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(MV_TEST_SOURCE_DIR "/assets")) {

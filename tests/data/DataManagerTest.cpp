@@ -203,7 +203,10 @@ TEST_F(DataManagerTest, AchievementCounters) {
     EXPECT_EQ(m_manager.getAchievemnetData(9), 0);
 }
 
-TEST_F(DataManagerTest, TotalPowerComesFromTheLevelManager) {
+TEST_F(DataManagerTest, TotalPowerComesFromItsSourceAndTheLiveLevelManager) {
+    DataManager::setTotalPowerSource(nullptr);
+    EXPECT_EQ(m_manager.getAchievemnetData(5), 0) << "no source, no power";
+    DataManager::setTotalPowerSource(&LevelManager::liveTotalPower());
     {
         engine::LogCapture log;
         EXPECT_EQ(m_manager.getAchievemnetData(5), 0) << "no level manager, no power";
@@ -214,6 +217,7 @@ TEST_F(DataManagerTest, TotalPowerComesFromTheLevelManager) {
     rec().lv = 30;
     EXPECT_GT(level.getTotalPower(), 0);
     EXPECT_EQ(m_manager.getAchievemnetData(5), level.getTotalPower());
+    DataManager::setTotalPowerSource(nullptr);
 }
 
 TEST_F(DataManagerTest, SetCurReplacesTheRecordWholesale) {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "core/GameDef.h"
-#include "core/Settings.h"
+#include "base/GameDef.h"
+#include "base/Settings.h"
 
 namespace {
 

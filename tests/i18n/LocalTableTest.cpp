@@ -1,7 +1,7 @@
 // Checks the shipped text table "Level/Local" against keys.txt, the list of every key the game asks
 // for with the number of format arguments its caller passes.
 
-#include "balance/CSVReader.h"
+#include "base/CSVReader.h"
 #include "engine/core/Assets.h"
 #include "engine/core/KeyValueStore.h"
 #include "i18n/I18NManager.h"

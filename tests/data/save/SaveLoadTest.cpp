@@ -166,6 +166,10 @@ TEST_F(SaveLoad, HandsTheSecondsSinceTheLastSaveToTheCatchUp) {
         r.lastSaveTime = world.now - static_cast<std::int64_t>(away * 1e7);
         store(r);
         world.data.loadData();
+        EXPECT_FLOAT_EQ(DataManager::cur().timeHero, 150) << "the load itself moves no timer";
+        GameManager::catchUpAfterLoad();
+        EXPECT_FLOAT_EQ(DataManager::cur().timeHero, static_cast<float>(150 - away));
+        GameManager::catchUpAfterLoad(); // handed out once per load
         EXPECT_FLOAT_EQ(DataManager::cur().timeHero, static_cast<float>(150 - away));
     }
     // A wild lastSaveTime cannot overflow the difference.
@@ -174,6 +178,7 @@ TEST_F(SaveLoad, HandsTheSecondsSinceTheLastSaveToTheCatchUp) {
     r.timeHero = 150;
     store(r);
     world.data.loadData();
+    GameManager::catchUpAfterLoad();
     EXPECT_LT(DataManager::cur().timeHero, 0);
 }
 

@@ -1,4 +1,4 @@
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Clock.h"
 #include "engine/core/KeyValueStore.h"

@@ -1,4 +1,4 @@
-#include "balance/CSVReader.h"
+#include "base/CSVReader.h"
 
 #include "engine/core/Assets.h"
 

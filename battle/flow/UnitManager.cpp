@@ -1,4 +1,4 @@
-#include "core/UnitManager.h"
+#include "battle/flow/UnitManager.h"
 
 // Filled by the unit-spawning work: the four object lists and the stage build.
 void UnitManager::initUnitManager() {}

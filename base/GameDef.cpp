@@ -1,8 +1,8 @@
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 
 #include <array>
 
-#include "core/Settings.h"
+#include "base/Settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/sceneMenu.h"
+#include "menu/sceneMenu.h"
 
 #include "audio/SoundManager.h"
 

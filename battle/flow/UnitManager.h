@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 
 // Owner of the live battle objects. The unit-spawning work fills it; until then these calls do nothing.
 class UnitManager : public Singleton<UnitManager> {

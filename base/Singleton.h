@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/InstanceLookup.h"
+#include "base/InstanceLookup.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 

@@ -6,6 +6,7 @@
 #include "core/Util.h"
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
 #include "menu/MenuText.h"
@@ -46,9 +47,12 @@ std::string weaponLines(const LevelManager& levels, int grade) {
            "\n" + I18NManager::Get("ADD_DAMAGE") + " : " + MenuText::plain(levels.getWeaponAddDamage(grade)) + "%";
 }
 
-// The staff picture of a grade ("Staff/staff_" + grade).
+// The staff picture of a grade ("Staff/staff_" + grade); the menu's staff icon where a grade has no picture.
 void showStaff(const engine::Handle<engine::Image>& image, int grade) {
-    if (engine::Image* i = image.get()) i->setSpritePath("Staff/staff_" + std::to_string(grade));
+    engine::Image* i = image.get();
+    if (!i) return;
+    engine::SpriteRef staff = engine::loadSprite("Staff/staff_" + std::to_string(grade));
+    i->setSprite(staff ? staff : engine::loadSprite("art/menu/icon_weapon"));
 }
 
 } // namespace

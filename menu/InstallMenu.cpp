@@ -29,7 +29,8 @@ std::string load(std::string_view path, engine::Node* parent, const engine::Layo
 // The menu panel's content and every popup the menu shows, each bound to its controller.
 std::string loadMenuLayouts(engine::Node* root) {
     sceneMenu* menu = menuOf(root);
-    sceneManager* mgr = root->find("Controllers") ? root->find("Controllers")->getComponent<sceneManager>() : nullptr;
+    sceneManager* mgr =
+        root->find("Controllers") ? root->find("Controllers")->getComponent<sceneManager>() : nullptr;
     if (!menu || !mgr || !mgr->panelMenu) return "the menu controller or the menu panel is missing";
 
     engine::LayoutBinder panel;

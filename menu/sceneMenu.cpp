@@ -43,7 +43,8 @@ using PopupList = std::initializer_list<const engine::Handle<engine::Node>*>;
 
 bool isPlainMailAddress(const std::string& address) {
     const size_t at = address.find('@');
-    if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
+    if (at == std::string::npos || at == 0 || at + 1 >= address.size() ||
+        address.find('@', at + 1) != std::string::npos)
         return false;
     return std::all_of(address.begin(), address.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-' || c == '@';
@@ -145,7 +146,8 @@ bool sceneMenu::handleBackKey() {
     const engine::Handle<engine::Node> none;
     const engine::Handle<engine::Node>& bossInfo = m_bossInfo ? m_bossInfo->menuBossInfo : none;
     const engine::Handle<engine::Node>& boss = m_boss ? m_boss->menuBoss : none;
-    for (const engine::Handle<engine::Node>* p : PopupList{&bossInfo, &boss, &menuItem, &menuShop, &menuAchievement}) {
+    for (const engine::Handle<engine::Node>* p :
+         PopupList{&bossInfo, &boss, &menuItem, &menuShop, &menuAchievement}) {
         if (isShowing(*p)) {
             closePopup(p->get());
             return true;
@@ -158,13 +160,15 @@ bool sceneMenu::handleBackKey() {
     const engine::Handle<engine::Node>& dugeon = m_dugeon ? m_dugeon->menuDugeon : none;
     const engine::Handle<engine::Node>& hero = m_hero ? m_hero->menuHero : none;
     const engine::Handle<engine::Node>& arena = m_arena ? m_arena->menuArena : none;
-    for (const engine::Handle<engine::Node>* p : PopupList{&dugeon, &hero, &arena, &menuWeapon, &menuSkill, &menuCoupon}) {
+    for (const engine::Handle<engine::Node>* p :
+         PopupList{&dugeon, &hero, &arena, &menuWeapon, &menuSkill, &menuCoupon}) {
         if (isShowing(*p)) {
             closePopup(p->get());
             return true;
         }
     }
-    mgr->showPopupMsg(GameDef::PopupMsgType_YesNo, I18NManager::Get("EXIT_GAME"), [] { engine::quitApplication(0); });
+    mgr->showPopupMsg(GameDef::PopupMsgType_YesNo, I18NManager::Get("EXIT_GAME"),
+                      [] { engine::quitApplication(0); });
     return true;
 }
 
@@ -186,7 +190,8 @@ void sceneMenu::advanceTimers(bool& arenaOut, bool& bossOut, bool& heroFlag, boo
     heroFlag = heroOut || currentHeroOut;
 }
 
-void sceneMenu::refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFlag, bool cloudOut, bool bookOut) {
+void sceneMenu::refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFlag, bool cloudOut,
+                                       bool bookOut) {
     const GameData& cur = DataManager::cur();
     const bool testModes = GameDef::DEF_TEST_ARENA_BOSS;
     const bool heroShowing = m_hero && m_hero->isShowing();
@@ -200,9 +205,10 @@ void sceneMenu::refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFla
     if (arenaShowing && cur.timeArena > 0 && !testModes)
         setText(m_arena->textPopupArenaTime, MenuText::bracketedMinutes(cur.timeArena));
     if (isShowing(menuWeapon))
-        setText(textPopupWeaponTimeLimit, cur.timeManaStone > 0 ? MenuText::bracketedMinutes(cur.timeManaStone) : "");
-    if (heroShowing && cur.timeHero > 0 && cur.heroCur == cur.heroMax && cur.heroMax < GameDef::DEF_HERO_SIZE - 1 &&
-        !testModes)
+        setText(textPopupWeaponTimeLimit,
+                cur.timeManaStone > 0 ? MenuText::bracketedMinutes(cur.timeManaStone) : "");
+    if (heroShowing && cur.timeHero > 0 && cur.heroCur == cur.heroMax &&
+        cur.heroMax < GameDef::DEF_HERO_SIZE - 1 && !testModes)
         setText(m_hero->textPopupHeroName, MenuText::minutes(cur.timeHero));
     if (heroShowing && cur.heroCur != cur.heroMax && !testModes) {
         const DataManager* data = DataManager::instance();
@@ -271,8 +277,9 @@ void sceneMenu::checkHeroPointReturn() {
     DataManager::saveData(true);
     if (refund > 0)
         if (sceneManager* mgr = sceneManager::instance())
-            mgr->showPopupMsg(GameDef::PopupMsgType_Ok,
-                              I18NManager::Format(I18NManager::Get("REBALANCE_SOUL"), {std::to_string(refund)}), nullptr);
+            mgr->showPopupMsg(
+                GameDef::PopupMsgType_Ok,
+                I18NManager::Format(I18NManager::Get("REBALANCE_SOUL"), {std::to_string(refund)}), nullptr);
 }
 
 void sceneMenu::AfterFreeRuby() {

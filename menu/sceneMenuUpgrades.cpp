@@ -42,9 +42,11 @@ void refuse(std::string_view key) {
 
 // Magic power, mana and bonus damage of one staff grade, one per line.
 std::string weaponLines(const LevelManager& levels, int grade) {
-    return I18NManager::Get("MAGIC_POWER") + " : " + money(levels.getWeaponPowerByLv(grade), MoneyManager::MoneyType_One) +
-           "\n" + I18NManager::Get("MANA") + " : " + money(levels.getWeaponManaByLv(grade), MoneyManager::MoneyType_One) +
-           "\n" + I18NManager::Get("ADD_DAMAGE") + " : " + MenuText::plain(levels.getWeaponAddDamage(grade)) + "%";
+    return I18NManager::Get("MAGIC_POWER") + " : " +
+           money(levels.getWeaponPowerByLv(grade), MoneyManager::MoneyType_One) + "\n" +
+           I18NManager::Get("MANA") + " : " +
+           money(levels.getWeaponManaByLv(grade), MoneyManager::MoneyType_One) + "\n" +
+           I18NManager::Get("ADD_DAMAGE") + " : " + MenuText::plain(levels.getWeaponAddDamage(grade)) + "%";
 }
 
 // The staff picture of a grade ("Staff/staff_" + grade); the menu's staff icon where a grade has no picture.
@@ -105,11 +107,13 @@ void sceneMenu::refreshPopupWeapon() {
     const int g = DataManager::cur().lvWeapon;
     const int n = g + 1;
     setText(textPopupWeaponPrice,
-            Util::GetColorText(money(levels->getWeaponUpgradeNeedCoinByLv(g), MoneyManager::MoneyType_Three) + gold(),
+            Util::GetColorText(money(levels->getWeaponUpgradeNeedCoinByLv(g), MoneyManager::MoneyType_Three) +
+                                   gold(),
                                GameDef::DEF_COIN_COLOR) +
                 ", " +
-                Util::GetColorText(money(levels->getWeaponUpgradeNeedRubyByLv(g), MoneyManager::MoneyType_One) + ruby(),
-                                   GameDef::DEF_RUBY_COLOR));
+                Util::GetColorText(
+                    money(levels->getWeaponUpgradeNeedRubyByLv(g), MoneyManager::MoneyType_One) + ruby(),
+                    GameDef::DEF_RUBY_COLOR));
     setText(textPopupWeaponPower1, weaponLines(*levels, g));
     setText(textPopupWeaponPower2, weaponLines(*levels, n));
     showStaff(imgPopupWeapon1, g);
@@ -167,19 +171,22 @@ void sceneMenu::refreshPopupSkill() {
     const double power = levels->getSkillPower(s, L);
     const double mana = levels->getMPBySkill(s, L);
 
-    std::string desc = I18NManager::Get("SKILL_DESC_" + k) + "\n" +
-                       Util::GetColorText(I18NManager::Get("NEED_MANA") + money(mana, MoneyManager::MoneyType_One),
-                                          GameDef::DEF_MANA_COLOR);
+    std::string desc =
+        I18NManager::Get("SKILL_DESC_" + k) + "\n" +
+        Util::GetColorText(I18NManager::Get("NEED_MANA") + money(mana, MoneyManager::MoneyType_One),
+                           GameDef::DEF_MANA_COLOR);
     if (manaCut > 0 && L > 0)
         desc += Util::GetColorText(" (-" + MenuText::plain(manaCut) + "%)", GameDef::DEF_MANA_COLOR);
-    desc += "\n" + Util::GetColorText(I18NManager::Get("DAMAGE") + money(power * 100, MoneyManager::MoneyType_One) + "%",
+    desc += "\n" + Util::GetColorText(I18NManager::Get("DAMAGE") +
+                                          money(power * 100, MoneyManager::MoneyType_One) + "%",
                                       GameDef::DEF_DAMAGE_COLOR);
     if (damageBonus > 0 && L > 0)
         desc += Util::GetColorText(" (+" + MenuText::plain(damageBonus) + "%)", GameDef::DEF_DAMAGE_COLOR);
     setText(textPopupSkillDesc, desc);
 
     std::string name = " Lv." + std::to_string(L) + " " + I18NManager::Get("SKILL_NAME_" + k);
-    if (L > 0 && (levelBonus > 0 || stoneBonus > 0)) name += " (+" + MenuText::plain(levelBonus + stoneBonus) + ")";
+    if (L > 0 && (levelBonus > 0 || stoneBonus > 0))
+        name += " (+" + MenuText::plain(levelBonus + stoneBonus) + ")";
     setText(textPopupSkillName, name);
 
     setActive(popupSkillButtonInit, L > 1);
@@ -188,23 +195,26 @@ void sceneMenu::refreshPopupSkill() {
     if (L <= 0) {
         setText(textPopupSkillOPenPrice,
                 I18NManager::Get("PRICE") +
-                    Util::GetColorText(MenuText::plain(levels->getSkillOpenPrice(s)) + ruby(), GameDef::DEF_RUBY_COLOR));
+                    Util::GetColorText(MenuText::plain(levels->getSkillOpenPrice(s)) + ruby(),
+                                       GameDef::DEF_RUBY_COLOR));
         return;
     }
     std::string nextLv = "Lv." + std::to_string(static_cast<long long>(L) + 1);
     // Only the hero-item bonus marks the next level; the devil-stone bonus shows on the name line alone.
     if (levelBonus > 0) nextLv += " (+" + MenuText::plain(levelBonus + stoneBonus) + ")";
     setText(textPopupSkillNextLv, nextLv);
-    std::string nextDamage =
-        I18NManager::Get("DAMAGE") + money(levels->getSkillPower(s, L + 1) * 100, MoneyManager::MoneyType_One) + "%";
+    std::string nextDamage = I18NManager::Get("DAMAGE") +
+                             money(levels->getSkillPower(s, L + 1) * 100, MoneyManager::MoneyType_One) + "%";
     if (damageBonus > 0) nextDamage += " (+" + MenuText::plain(damageBonus) + "%)";
     setText(textPopupSkillNextDamage, nextDamage);
-    std::string nextMana = I18NManager::Get("NEED_MANA") + money(levels->getMPBySkill(s, L + 1), MoneyManager::MoneyType_One);
+    std::string nextMana =
+        I18NManager::Get("NEED_MANA") + money(levels->getMPBySkill(s, L + 1), MoneyManager::MoneyType_One);
     if (manaCut > 0) nextMana += " (-" + MenuText::plain(manaCut) + "%)";
     setText(textPopupSkillNextNeedMana, nextMana);
     setText(textPopupSkillNextPrice,
             I18NManager::Get("UPGRADE_PRICE") + "\n" +
-                Util::GetColorText(money(levels->getSkillUpgradePrice(s, L), MoneyManager::MoneyType_Three) + gold(),
+                Util::GetColorText(money(levels->getSkillUpgradePrice(s, L), MoneyManager::MoneyType_Three) +
+                                       gold(),
                                    GameDef::DEF_COIN_COLOR));
 }
 

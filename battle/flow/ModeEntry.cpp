@@ -23,7 +23,8 @@ int tryLimit(int base) {
 }
 
 std::string limitLine(int lv, int levelLimit, int tries, int limit) {
-    if (lv < levelLimit) return I18NManager::Format(I18NManager::Get("LEVEL_LIMIT"), {std::to_string(levelLimit)});
+    if (lv < levelLimit)
+        return I18NManager::Format(I18NManager::Get("LEVEL_LIMIT"), {std::to_string(levelLimit)});
     const std::string count = "(" + std::to_string(tries) + "/" + std::to_string(limit) + ")";
     return I18NManager::Format(I18NManager::Get("TRY_CNT"), {count});
 }

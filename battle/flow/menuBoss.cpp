@@ -50,9 +50,9 @@ void BossPopup::refreshPopupBoss() {
     setText(textPopupBossLimit, ModeEntry::limitLine(cur.lv, levels->BOSS_LEVEL_LIMIT, cur.tryCntBoss,
                                                      ModeEntry::tryLimit(LevelManager::DEF_TRYCNT_BOSS)));
     setText(textPopupBossWinScore, ModeEntry::winLine(cur.winCntBoss));
-    setText(textPopupBossNickName, "( " + I18NManager::Get("NICKNAME") + " : " +
-                                       I18NManager::Get("BOSS_NICK" + std::to_string(levels->getBossNickName())) +
-                                       " )");
+    setText(textPopupBossNickName,
+            "( " + I18NManager::Get("NICKNAME") + " : " +
+                I18NManager::Get("BOSS_NICK" + std::to_string(levels->getBossNickName())) + " )");
     if (host) host->refreshPopupDragonStone();
 }
 

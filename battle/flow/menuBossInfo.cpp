@@ -39,8 +39,8 @@ void BossInfoPopup::refreshPopupBossInfo() {
     setText(textPopupBossInfoScore, ModeEntry::winLine(DataManager::cur().winCntBoss));
     for (int i = 0; i < ROWS; ++i) {
         const int k = i + 1;
-        std::string row = std::to_string(k) + grade + " (" + wins + " " + std::to_string(levels->BOSS_NICK_MIN[k]) +
-                          " ~ ";
+        std::string row =
+            std::to_string(k) + grade + " (" + wins + " " + std::to_string(levels->BOSS_NICK_MIN[k]) + " ~ ";
         // The top grade has no upper bound.
         if (i < ROWS - 1) row += wins + " " + std::to_string(levels->BOSS_NICK_MAX[k]) + ")";
         setText(textPopupBossInfoArange[i], row);

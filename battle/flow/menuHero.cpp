@@ -54,9 +54,11 @@ void HeroPopup::refreshPopupHero() {
         setText(textPopupHeroLimit, "(" + I18NManager::Format(I18NManager::Get("HERO_END"), {level}) + ")");
     else
         setText(textPopupHeroLimit, I18NManager::Format(I18NManager::Get("LEVEL_LIMIT"), {level}));
-    if (engine::Node* hell = objPopupHeroHellMode.get()) hell->setActive(cur.heroMax >= GameDef::DEF_HERO_SIZE - 1);
+    if (engine::Node* hell = objPopupHeroHellMode.get())
+        hell->setActive(cur.heroMax >= GameDef::DEF_HERO_SIZE - 1);
     std::string name = I18NManager::Get("HERO_NAME_" + std::to_string(n));
-    if (beaten && data && data->getHeroLimitTime(cur.heroCur) <= 0) name += "-" + I18NManager::Get("SOUL_SUMMON");
+    if (beaten && data && data->getHeroLimitTime(cur.heroCur) <= 0)
+        name += "-" + I18NManager::Get("SOUL_SUMMON");
     setText(textPopupHeroName, name);
 }
 
@@ -104,11 +106,13 @@ void HeroPopup::onClickPopupHeroStart() {
         [self] {
             HeroPopup* p = self.get();
             const bool hell = p && p->isHellModeChosen();
-            ModeEntry::beginBattle(GameDef::GameType_Hero, hell ? GameDef::GameMode_Hell : GameDef::GameMode_Normal);
+            ModeEntry::beginBattle(GameDef::GameType_Hero,
+                                   hell ? GameDef::GameMode_Hell : GameDef::GameMode_Normal);
             // The cool-down starts with the fight, win or lose.
             GameData& cur = DataManager::cur();
             if (cur.heroCur == cur.heroMax) {
-                if (const LevelManager* levels = LevelManager::instance()) cur.timeHero = levels->HERO_TIME_LIMIT;
+                if (const LevelManager* levels = LevelManager::instance())
+                    cur.timeHero = levels->HERO_TIME_LIMIT;
             } else if (DataManager* data = DataManager::instance()) {
                 data->setHeroLimitTime(cur.heroCur, LevelManager::HERO_RETRY_TIME_LIMIT);
             }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../core/FrameFixture.h"
+#include "balance/MoneyManager.h"
 #include "battle/flow/menuArena.h"
 #include "battle/flow/menuBoss.h"
 #include "battle/flow/menuBossInfo.h"
@@ -42,8 +43,8 @@ protected:
     // The screen centre of a visible UI node, in reference pixels (y down); (-1, -1) when it is not laid out.
     static engine::Point2 centreOf(engine::Node* n) {
         std::vector<engine::UiElement> elements;
-        engine::layoutCanvases(engine::EventSystem::camera(), engine::kReferenceWidth, engine::kReferenceHeight,
-                               elements);
+        engine::layoutCanvases(engine::EventSystem::camera(), engine::kReferenceWidth,
+                               engine::kReferenceHeight, elements);
         for (const engine::UiElement& e : elements)
             if (e.node == n) return e.toTarget.apply({e.rect.x + e.rect.w / 2, e.rect.y + e.rect.h / 2});
         return {-1, -1};
@@ -91,7 +92,9 @@ protected:
 // Paths of the menu's nodes as the layouts name them.
 namespace menupath {
 inline constexpr std::string_view kPanel = "CanvasPanels/PanelMenu/MenuContent/";
-inline std::string panel(std::string_view rest) { return std::string(kPanel) + std::string(rest); }
+inline std::string panel(std::string_view rest) {
+    return std::string(kPanel) + std::string(rest);
+}
 inline std::string popup(std::string_view canvas, std::string_view popup, std::string_view rest) {
     return std::string(canvas) + "/" + std::string(popup) + "/Panel/" + std::string(rest);
 }

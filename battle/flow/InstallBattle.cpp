@@ -31,6 +31,8 @@ void installBattle() {
     GameHooks& hooks = gameHooks();
     if (hooks.battleInstalled) return;
     hooks.battleInstalled = true;
+    // The battle's layout and template behaviours register here (engine::LayoutComponentBuilder), next to
+    // its parts of the main scene below.
     registerActorLayoutComponents();
     registerBattleLayoutComponents();
 

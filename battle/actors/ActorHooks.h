@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 #include "engine/core/Math.h"
 
 class EffectBase;

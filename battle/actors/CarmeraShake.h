@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 

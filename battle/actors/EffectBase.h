@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 #include "core/ObjectBase.h"
 #include "engine/core/Handle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/GameDef.h"
 #include "battle/actors/MovingObj2D.h"
-#include "core/GameDef.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/Collider.h"
 

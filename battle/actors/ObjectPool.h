@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Singleton.h"
 #include "core/ObjectBase.h"
-#include "core/Singleton.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Tween.h"

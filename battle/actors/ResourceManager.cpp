@@ -139,9 +139,8 @@ Prefab ResourceManager::loadPrefab(std::string_view path) {
 
 engine::SpriteRef ResourceManager::loadSpriteLogged(std::string_view path) {
     if (path.empty()) return nullptr;
-    engine::SpriteRef s = engine::loadSprite(path);
-    if (!s && firstMiss(path)) engine::logError("missing picture \"" + std::string(path) + "\"");
-    return s;
+    // The sprite loader writes its own single line for a missing picture.
+    return engine::loadSprite(path);
 }
 
 void ResourceManager::start() {

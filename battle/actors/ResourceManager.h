@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/GameDef.h"
+#include "base/Singleton.h"
 #include "battle/actors/ObjectPool.h"
-#include "core/GameDef.h"
-#include "core/Singleton.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 
@@ -84,6 +84,6 @@ public:
 
     // A template by asset path (cached); a miss writes one error-log line per path.
     static Prefab loadPrefab(std::string_view path);
-    // A sprite by asset path; a miss writes one error-log line per path.
+    // A sprite by asset path (none for an empty path); a miss writes one error-log line per path.
     static engine::SpriteRef loadSpriteLogged(std::string_view path);
 };

@@ -217,12 +217,11 @@ void UnitObject::setDamage(double damage, engine::Vec3 posMissile, bool bLightEf
 }
 
 std::string UnitObject::damageText(double amount, int* tierOut) {
+    // Powers of 1000 computed directly, so an amount such as 1e78 lands in its own tier instead of one
+    // below it through the rounding of repeated division.
     int t = 0;
-    double shown = amount;
-    while (t < 104 && shown / 1000 >= 1) {
-        shown /= 1000;
-        ++t;
-    }
+    while (t < 104 && amount >= std::pow(10.0, 3.0 * (t + 1))) ++t;
+    const double shown = t == 0 ? amount : amount / std::pow(10.0, 3.0 * t);
     if (tierOut) *tierOut = t;
     char number[400];
     std::snprintf(number, sizeof number, "%.0f", std::round(shown));

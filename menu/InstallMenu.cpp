@@ -66,6 +66,8 @@ void installMenu() {
     GameHooks& hooks = gameHooks();
     if (hooks.menuInstalled) return;
     hooks.menuInstalled = true;
+    // The menu's layout behaviours register here (engine::LayoutComponentBuilder), next to its parts of the
+    // main scene below.
 
     hooks.addControllers.push_back([](engine::Node* controllers) {
         // The mode entry popups live beside the menu controller, which hosts them.

@@ -1,9 +1,17 @@
 #include "battle/flow/InstallBattle.h"
 
+#include "battle/actors/ActorHooks.h"
+#include "battle/actors/ActorLayoutTypes.h"
+#include "battle/actors/ObjectPool.h"
+#include "battle/actors/ResourceManager.h"
+#include "battle/flow/BattleCamera.h"
+#include "battle/flow/BattleView.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
+#include "engine/core/Registry.h"
 #include "engine/layout/Layout.h"
+#include "online/StatisticsClient.h"
 
 namespace {
 
@@ -23,8 +31,17 @@ void installBattle() {
     GameHooks& hooks = gameHooks();
     if (hooks.battleInstalled) return;
     hooks.battleInstalled = true;
+    // The battle's layout and template behaviours register here (engine::LayoutComponentBuilder), next to
+    // its parts of the main scene below.
+    registerActorLayoutComponents();
+    registerBattleLayoutComponents();
 
-    hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
+    // The pools and the asset builders come before the battle's referee, which uses them.
+    hooks.addManagers.push_back([](engine::Node* managers) {
+        if (!managers->getComponent<ObjectPool>()) managers->addComponent<ObjectPool>();
+        if (!managers->getComponent<ResourceManager>()) managers->addComponent<ResourceManager>();
+        managers->addComponent<UnitManager>();
+    });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
     hooks.bindPanels.push_back([](engine::Node* root, engine::LayoutBinder& binder) {
         sceneGame* game = controller<sceneGame>(root);
@@ -54,4 +71,19 @@ void installBattle() {
             hide(game->objDevilEffect);
         }
     };
+    hooks.devilModeStarted = [] { UnitManager::view().showDevilMode(); };
+    hooks.refreshStage = [] { UnitManager::view().refreshStage(); };
+    hooks.refreshMP = [] { UnitManager::view().refreshMP(); };
+    hooks.makeUnits = [] {
+        if (UnitManager* units = UnitManager::instance()) units->makeUnit();
+    };
+    hooks.startEffect = [] {
+        if (UnitManager* units = UnitManager::instance()) units->setStartEffect();
+    };
+    // The actors' effects go through the battle's makeEffect, which honours the reduced-effects option.
+    actorHooks().makeEffect = [](GameDef::EffectType type, engine::Vec2 pos) -> EffectBase* {
+        if (UnitManager* units = engine::findFirstLive<UnitManager>()) return units->makeEffect(type, pos);
+        return ResourceManager::getEffect(type, {pos.x, pos.y, 0});
+    };
+    installStatisticsClient();
 }

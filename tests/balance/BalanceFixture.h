@@ -3,6 +3,7 @@
 #include "balance/LevelManager.h"
 #include "core/GameManager.h"
 #include "data/DataManager.h"
+#include "tests/support/GameReset.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ struct ModeForTest : GameModeSource {
     GameDef::GameMode gameMode() const override { return mode; }
 };
 
-// A fresh record in a DataManager on the stack and a LevelManager over a table with the given overrides.
+// A clean process, a fresh record in a DataManager on the stack and a LevelManager over a table with the
+// given overrides.
 class BalanceTest : public ::testing::Test {
 protected:
     void useTable(const std::map<std::string, std::string>& overrides) {
@@ -50,6 +52,7 @@ protected:
     GameData& rec() { return DataManager::cur(); }
     LevelManager& lm() { return *m_level; }
 
+    CleanGame m_clean;
     ModeForTest m_mode;
     DataManager m_data;
     std::unique_ptr<LevelManager> m_level;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/InstallGame.h"
 #include "core/FadeManager.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
@@ -14,35 +13,17 @@
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "tests/support/GameReset.h"
 
-// A clean world per test: a temporary store, quiet logs, the game statics at their start values, and the
-// whole game installed.
+// A clean process per test (tests/support/GameReset.h): a temporary store, quiet logs, every engine and
+// game state at its start values, and the whole game installed.
 class FrameTest : public ::testing::Test {
 protected:
-    engine::LogCapture log;
-    engine::ScopedTestPrefs prefs;
+    CleanGame m_clean;
+    engine::LogCapture& log = m_clean.log;
+    engine::ScopedTestPrefs& prefs = m_clean.prefs;
 
-    FrameTest() {
-        installGame();
-        reset();
-    }
-    ~FrameTest() override {
-        reset();
-        engine::setSystemLanguageOverride(std::nullopt);
-    }
-
-    static void reset() {
-        engine::world().clear();
-        engine::tweens().killAll();
-        engine::Time::reset();
-        engine::Random::seed(7);
-        GameManager::popupCnt = 0;
-        GameManager::isPause = true;
-        GameManager::isHold = false;
-        GameManager::timeScale = 1.0f;
-        GameManager::currentGameState = GameManager::GameState::Menu;
-        GameManager::gameType = GameDef::GameType_Normal;
-    }
+    static void reset() { resetGameProcess(); }
 
     static void tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) engine::world().tick(1.0f / 60.0f);

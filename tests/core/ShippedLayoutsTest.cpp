@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FrameFixture.h"
+#include "app/InstallGame.h"
 #include "engine/layout/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"

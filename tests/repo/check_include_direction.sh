@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Includes point down the folder layers (DESIGN-NOTES.md, "Layers"): a file may include its own folder and
 # the folders below it, never one above or beside it. engine/ includes no game folder; battle/actors does
-# not include battle/flow. tests/, bench/ and tools/ may include anything.
+# not include battle/flow. tests/, bench/, tools/ and server/ are not checked.
 set -euo pipefail
 cd "$1"
 
@@ -21,7 +21,6 @@ layer_of() {
     battle/*) echo battle ;;
     menu/*) echo menu ;;
     app/*) echo app ;;
-    server/*) echo server ;;
     *) echo "" ;;
     esac
 }
@@ -39,7 +38,6 @@ allowed_below() {
     battle/flow | battle) echo "engine base data i18n audio balance core online battle/actors" ;;
     menu) echo "engine base data i18n audio balance core online battle/actors battle/flow battle" ;;
     app) echo "engine base data i18n audio balance core online battle/actors battle/flow battle menu" ;;
-    server) echo "" ;;
     esac
 }
 

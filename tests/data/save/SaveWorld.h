@@ -10,14 +10,16 @@
 #include "engine/core/Clock.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "tests/support/GameReset.h"
 
-// What saving and the catch-up need, standalone: a store in a temporary folder, a level manager with
-// refill periods of 600 s, a DataManager and a fixed clock that tests move by hand.
+// What saving and the catch-up need, standalone in a clean process: a store in a temporary folder, a level
+// manager with refill periods of 600 s, a DataManager and a fixed clock that tests move by hand.
 struct SaveWorld {
     static constexpr std::int64_t kStart = 638400000000000000LL; // a day in 2024, in ticks
 
-    engine::LogCapture log;
-    engine::ScopedTestPrefs prefs;
+    CleanGame clean;
+    engine::LogCapture& log = clean.log;
+    engine::ScopedTestPrefs& prefs = clean.prefs;
     LevelManager levels{std::string_view{}};
     DataManager data;
     std::int64_t now = kStart;

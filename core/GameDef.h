@@ -1,0 +1,4 @@
+#pragma once
+
+// The old include path, kept while the battle actors still use it.
+#include "base/GameDef.h"

@@ -39,7 +39,12 @@ void installBattle() {
     registerActorLayoutComponents();
     registerBattleLayoutComponents();
 
-    hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
+    // The pools and the asset builders come before the battle's referee, which uses them.
+    hooks.addManagers.push_back([](engine::Node* managers) {
+        if (!managers->getComponent<ObjectPool>()) managers->addComponent<ObjectPool>();
+        if (!managers->getComponent<ResourceManager>()) managers->addComponent<ResourceManager>();
+        managers->addComponent<UnitManager>();
+    });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
 
     hooks.setStageSetting = [] {

@@ -95,7 +95,11 @@ void UnitManager::start() {
 }
 
 void UnitManager::onDestroy() {
-    removeAll();
+    // The scene is going away with everything on it, the pools included: only the lists are dropped.
+    m_arrMissileList.clear();
+    m_arrUnitList.clear();
+    m_arrBossMissile.clear();
+    m_arrGetCoinList.clear();
 }
 
 void UnitManager::tick() {

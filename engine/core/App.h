@@ -4,6 +4,7 @@
 #include "engine/core/SystemLanguage.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@ struct AppOptions {
     std::string dataDir;                // --data-dir DIR
     std::optional<SystemLanguage> lang; // --lang ko|en|ja
     std::string inputFile;              // --input FILE
+    std::string recordInputFile;        // --record-input FILE
 };
 
 // Parsing result: `exitCode` < 0 means go on and run; otherwise print `message` (stdout for 0, stderr
@@ -48,9 +50,36 @@ struct ScriptedInput {
 //   text WORDS                   types the rest of the line (UTF-8) into the focused text field
 //   backspace, enter             the editing keys
 //   quit                         ends the run after that tick
-// On a bad line: nullopt and `error` = "FILE:LINE: what is wrong".
+//   texthex HEX, compose WORDS, composehex HEX
+//                                typed text given as hex bytes (for text with '#', line breaks or
+//                                trailing blanks), and text still being composed by an input method
+//   clock UTC                    the game's UTC clock at the start of the run, in 100-ns ticks (a
+//                                headless run's clock then counts game time from there)
+// On a bad line: nullopt and `error` = "FILE:LINE: what is wrong". The start clock goes to `clockStart`
+// when given.
 std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text, const std::string& fileName,
-                                                           std::string& error);
+                                                           std::string& error,
+                                                           std::optional<int64_t>* clockStart = nullptr);
+
+// One line of an input script (without the line break) that parses back to exactly this event at this
+// tick; positions keep every bit of their floats.
+std::string formatInputLine(int64_t tick, const InputEvent& event);
+
+// Writes every input event of a run with its tick, as an input script: `--input` with the same seed and
+// the same starting record plays the run again. Lines reach the file at the end of each tick that had
+// input, so a run that is killed keeps what it did up to then.
+class InputRecorder {
+public:
+    // An empty string when the file is open for writing, else the reason.
+    std::string open(const std::filesystem::path& file, uint64_t seed, int64_t clockStart);
+    bool isOpen() const { return m_file != nullptr; }
+    void record(int64_t tick, const std::vector<InputEvent>& events);
+    void close();
+    ~InputRecorder() { close(); }
+
+private:
+    std::FILE* m_file = nullptr;
+};
 
 // What the frame loop needs from the platform: a window and its events, or nothing at all.
 class Backend {
@@ -101,6 +130,8 @@ private:
     Backend& m_backend;
     std::vector<ScriptedInput> m_script;
     size_t m_scriptPos = 0;
+    std::optional<int64_t> m_scriptClock;
+    InputRecorder m_recorder;
     int64_t m_ticks = 0;
     bool m_initDone = false;
     bool m_quit = false;

@@ -14,6 +14,7 @@ test_pkgs=(
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime
+  gnuplot-nox
 )
 
 want=("${run_pkgs[@]}")

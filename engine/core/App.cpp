@@ -408,6 +408,7 @@ std::optional<int> App::init() {
 }
 
 void App::runTick(double realtime) {
+    if (m_beforeTick) m_beforeTick(m_ticks);
     while (m_scriptPos < m_script.size() && m_script[m_scriptPos].tick <= m_ticks)
         Input::queue(m_script[m_scriptPos++].event);
     m_recorder.record(m_ticks, Input::queued());

@@ -120,6 +120,10 @@ public:
     Backend& backend() { return m_backend; }
     int64_t ticksRun() const { return m_ticks; }
 
+    // Called at the start of every tick with its number, before the tick's input is taken: a player in
+    // code (the balance simulator) queues its input here, so the input record holds it too.
+    void setBeforeTick(std::function<void(int64_t tick)> hook) { m_beforeTick = std::move(hook); }
+
     // The app that is running (nullptr outside run()).
     static App* current();
 
@@ -132,6 +136,7 @@ private:
     size_t m_scriptPos = 0;
     std::optional<int64_t> m_scriptClock;
     InputRecorder m_recorder;
+    std::function<void(int64_t)> m_beforeTick;
     int64_t m_ticks = 0;
     bool m_initDone = false;
     bool m_quit = false;

@@ -1,0 +1,130 @@
+#include "app/StageLog.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/SimPolicy.h"
+#include "balance/LevelManager.h"
+#include "battle/flow/UnitManager.h"
+#include "battle/flow/sceneGame.h"
+#include "core/GameManager.h"
+#include "core/sceneManager.h"
+#include "data/DataManager.h"
+
+namespace {
+
+const char* modeName(int type) {
+    switch (type) {
+    case GameDef::GameType_Normal: return "normal";
+    case GameDef::GameType_Arena: return "arena";
+    case GameDef::GameType_Boss: return "boss";
+    case GameDef::GameType_Hero: return "hero";
+    default: return "other";
+    }
+}
+
+bool battleShown() {
+    const sceneManager* mgr = sceneManager::instance();
+    const engine::Node* panel = mgr ? mgr->panelGame.get() : nullptr;
+    return panel && panel->activeInHierarchy();
+}
+
+} // namespace
+
+std::string csvNumber(double v) {
+    if (!std::isfinite(v)) return v != v ? "nan" : (v > 0 ? "inf" : "-inf");
+    char buf[40];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
+StageLog::StageLog(std::ostream& out) : m_out(out) {
+    m_out << kHeader << "\n";
+}
+
+void StageLog::begin(int mode, int stage, int64_t /*tick*/) {
+    m_open = true;
+    m_mode = mode;
+    m_stage = stage;
+    m_playTicks = 0;
+    m_shots = 0;
+    m_mana = 0;
+    m_refills = m_failures = 0;
+    m_kills = 0;
+}
+
+void StageLog::end(int64_t tick, int upgrades) {
+    if (!m_open) return;
+    m_open = false;
+    const GameData& cur = DataManager::cur();
+    const LevelManager* levels = LevelManager::instance();
+    const DataManager* data = DataManager::instance();
+    double weapon = 0, skill = 0;
+    if (levels && data) {
+        if (cur.lvWeapon < GameDef::DEF_WEAPON_SIZE - 1)
+            weapon = levels->getWeaponUpgradeNeedCoinByLv(cur.lvWeapon);
+        const int s = SimPolicy::chosenSkill();
+        if (data->getSkillLv(s) > 0) skill = levels->getSkillUpgradePrice(s, data->getSkillLv(s));
+    }
+    // Stages as the player counts them (from 1) for normal play; the side modes' grown levels as they are.
+    const int shownStage = m_mode == GameDef::GameType_Normal ? m_stage + 1 : m_stage;
+    if (m_mode == GameDef::GameType_Normal && shownStage > m_bestStage) m_bestStage = shownStage;
+    m_out << csvNumber(double(tick) / (60.0 * 3600.0)) << "," << modeName(m_mode) << "," << shownStage << ","
+          << csvNumber(double(m_playTicks) / 60.0) << "," << m_shots << "," << csvNumber(m_mana) << ","
+          << m_refills << "," << m_failures << "," << csvNumber(m_kills) << "," << csvNumber(m_coin.earned)
+          << "," << csvNumber(m_coin.spent) << "," << csvNumber(m_ruby.earned) << ","
+          << csvNumber(m_ruby.spent) << "," << cur.lv << "," << csvNumber(cur.expCur) << ","
+          << (upgrades - m_upgradesBefore) << "," << csvNumber(weapon) << "," << csvNumber(skill) << "\n";
+    m_coin = Money{};
+    m_ruby = Money{};
+    m_upgradesBefore = upgrades;
+    ++m_rows;
+}
+
+void StageLog::observe(int64_t tick, int upgrades) {
+    if (!SimPolicy::gameReady()) return;
+    GameManager* gm = GameManager::instance();
+    if (!gm) return;
+    const GameData& cur = DataManager::cur();
+    const UnitManager* units = UnitManager::instance();
+    const sceneGame* game = sceneGame::instance();
+    const int refillCnt = units ? units->m_mpRefillCnt : 0;
+    const bool retry = game && game->isRetryPopupOpen();
+    if (m_seen) {
+        m_coin.add(cur.coin - m_lastCoin);
+        m_ruby.add(cur.ruby - m_lastRuby);
+        if (m_open) {
+            ++m_playTicks;
+            if (cur.mpCur < m_lastMp) {
+                ++m_shots;
+                m_mana += m_lastMp - cur.mpCur;
+            }
+            if (refillCnt > m_lastRefillCnt) m_refills += refillCnt - m_lastRefillCnt;
+            if (retry && !m_lastRetry) ++m_failures;
+            if (cur.achievementKillEnermyCnt > m_lastKills)
+                m_kills += cur.achievementKillEnermyCnt - m_lastKills;
+        }
+    }
+    m_seen = true;
+    m_lastCoin = cur.coin;
+    m_lastRuby = cur.ruby;
+    m_lastMp = cur.mpCur;
+    m_lastKills = cur.achievementKillEnermyCnt;
+    m_lastRefillCnt = refillCnt;
+    m_lastRetry = retry;
+
+    const bool playing = GameManager::currentGameState == GameManager::GameState::Playing && battleShown();
+    const int mode = int(GameManager::gameType);
+    const int stage = gm->getStageByGameType();
+    if (playing && (!m_open || mode != m_mode || stage != m_stage)) {
+        end(tick, upgrades);
+        begin(mode, stage, tick);
+    } else if (!playing && m_open) {
+        end(tick, upgrades);
+    }
+}
+
+void StageLog::finish(int64_t tick, int upgrades) {
+    end(tick, upgrades);
+    m_out.flush();
+}

@@ -1,5 +1,6 @@
 #include "app/SimCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,13 +12,17 @@
 #include "app/StageLog.h"
 #include "app/StartGame.h"
 #include "data/DataManager.h"
+#include "data/save/SaveText.h"
 #include "engine/core/App.h"
+#include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Backend.h"
 
 namespace {
 
 constexpr double kTicksPerHour = 60.0 * 3600.0;
+// The simulated player starts on 1 January 2026, 00:00 UTC (100-ns ticks since 0001-01-01).
+constexpr std::int64_t kSimClockStart = 639028224000000000LL;
 
 std::string usage() {
     return "usage: manavolley sim [--seed N] [--hours H] [--stages N] [--policy greedy] [--out DIR] [--jobs "
@@ -30,7 +35,8 @@ std::string usage() {
            "  --hours H     game hours per seed (default 1)\n"
            "  --stages N    stop a seed after N stages played (also bounded by --hours)\n"
            "  --policy P    the player: greedy (the only one: cheapest damage per coin, nearest threat)\n"
-           "  --out DIR     output folder (default sim-out)\n";
+           "  --out DIR     output folder (default sim-out)\n"
+           "  --continue    go on from the records stored by an earlier run instead of new players\n";
 }
 
 template <class T> bool parseNumber(const std::string& s, T& out) {
@@ -95,6 +101,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         } else if (flag == "--jobs") {
             if (!value(v) || !parseNumber(v, o.jobs) || o.jobs < 1 || o.jobs > 256)
                 return bad("--jobs needs a whole number from 1 to 256");
+        } else if (flag == "--continue") {
+            o.fresh = false;
         } else if (flag == "--no-plot") {
             o.plot = false;
         } else {
@@ -108,10 +116,22 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
     SimResult result;
     const std::filesystem::path dir = seedDir(options, seed);
     std::error_code ec;
-    // Every seed starts as a new player, so the same seed gives the same game.
-    std::filesystem::remove_all(dir / "data", ec);
+    // A new player unless asked to go on, so the same seed gives the same game.
+    std::int64_t clockStart = kSimClockStart;
+    if (options.fresh) {
+        std::filesystem::remove_all(dir / "data", ec);
+    } else if (std::filesystem::exists(dir / "data" / engine::kPrefsFileName, ec)) {
+        // The clock goes on from the last save: no time passes while the simulator is not running.
+        const engine::KeyValueStore store(dir / "data" / engine::kPrefsFileName);
+        GameData stored;
+        if (store.isOpen() && decodeSaveText(store.getString("GameData"), stored))
+            clockStart = std::max(clockStart, stored.lastSaveTime);
+    }
     std::filesystem::create_directories(dir / "data", ec);
-    std::ofstream csv(dir / "stages.csv", std::ios::binary | std::ios::trunc);
+    const bool header = options.fresh || std::filesystem::file_size(dir / "stages.csv", ec) == 0 || ec;
+    ec.clear();
+    std::ofstream csv(dir / "stages.csv",
+                      std::ios::binary | (options.fresh ? std::ios::trunc : std::ios::app));
     if (ec || !csv) {
         std::fprintf(stderr, "manavolley sim: cannot write to %s\n", dir.string().c_str());
         result.exitCode = 1;
@@ -122,7 +142,9 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
     o.seed = seed;
     o.dataDir = (dir / "data").string();
     o.lang = engine::SystemLanguage::English;
-    o.recordInputFile = (dir / "input.txt").string();
+    if (options.fresh) o.recordInputFile = (dir / "input.txt").string();
+    // A fixed calendar, so two runs of a seed save the very same records.
+    o.clockStart = clockStart;
     o.frames = static_cast<std::int64_t>(std::llround(options.hours * kTicksPerHour));
     auto backend = engine::createBackend(true);
     engine::App app(o, *backend);
@@ -135,7 +157,7 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
         return result;
     }
     SimPolicy policy;
-    StageLog log(csv);
+    StageLog log(csv, header);
     app.setBeforeTick([&](std::int64_t tick) {
         log.observe(tick, policy.upgradesBought());
         if (options.stages && log.rows() >= *options.stages) {
@@ -143,13 +165,14 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
             return;
         }
         policy.act();
+        if (options.eachTick) options.eachTick();
     });
     result.exitCode = app.run();
     result.ticks = app.ticksRun();
-    log.finish(result.ticks, policy.upgradesBought());
+    log.finish(result.ticks, policy.upgradesBought(), options.stages && log.rows() >= *options.stages);
     result.stages = log.rows();
     result.bestStage = log.bestStage();
-    result.level = DataManager::hasCur() ? DataManager::cur().lv : 0;
+    result.level = log.level();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct SimOptions {
     // Seeds seed .. seed + jobs - 1, each in a process of its own.
     int jobs = 1;
     bool plot = true;
+    // Start every seed as a new player (else go on from the record stored in OUT/seed-N/data, with the
+    // clock going on from its last save).
+    bool fresh = true;
+    // Called before every tick, after the policy (tests watch the store with it).
+    std::function<void()> eachTick;
 };
 
 // Parses the arguments after "sim". Nullopt and `error` on a bad one.
@@ -31,9 +37,9 @@ struct SimResult {
     int exitCode = 0;
 };
 
-// One seed: a fresh player in OUT/seed-N/data, played by the policy through the real game headlessly;
-// OUT/seed-N/stages.csv is the stage log and OUT/seed-N/input.txt the input record (it replays the run
-// with --input, --seed N and a fresh data folder).
+// One seed: a fresh player (or the stored one, see `fresh`) in OUT/seed-N/data, played by the policy through
+// the real game headlessly; OUT/seed-N/stages.csv is the stage log and OUT/seed-N/input.txt the input record
+// (it replays the run with --input, --seed N and a fresh data folder).
 SimResult simulateSeed(const SimOptions& options, std::uint64_t seed);
 
 // The gnuplot script that draws the plots of a simulation folder (gnuplot -c plot.gp DIR).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "balance/LevelManager.h"
 #include "battle/flow/UnitManager.h"
@@ -53,8 +54,20 @@ std::string path(std::string_view a, std::string_view b) {
     return std::string(a) + std::string(b);
 }
 
+// The node at a path under the main scene, looked up once and kept while it lives (the policy asks for
+// the same few dozen every tick).
+engine::Node* nodeAt(std::string_view relative) {
+    static std::unordered_map<std::string, engine::Handle<engine::Node>> cache;
+    std::string key(relative);
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.isLive()) return it->second.get();
+    engine::Node* n = engine::findNode("sceneGame/" + key);
+    if (n) cache[key] = engine::Handle<engine::Node>(n);
+    return n;
+}
+
 engine::Node* shownNode(std::string_view relative) {
-    engine::Node* n = engine::findNode("sceneGame/" + std::string(relative));
+    engine::Node* n = nodeAt(relative);
     return n && n->activeInHierarchy() ? n : nullptr;
 }
 

@@ -38,8 +38,8 @@ std::string csvNumber(double v) {
     return ec == std::errc() ? std::string(buf, p) : std::string("0");
 }
 
-StageLog::StageLog(std::ostream& out) : m_out(out) {
-    m_out << kHeader << "\n";
+StageLog::StageLog(std::ostream& out, bool header) : m_out(out) {
+    if (header) m_out << kHeader << "\n";
 }
 
 void StageLog::begin(int mode, int stage, int64_t /*tick*/) {
@@ -106,6 +106,7 @@ void StageLog::observe(int64_t tick, int upgrades) {
         }
     }
     m_seen = true;
+    m_level = cur.lv;
     m_lastCoin = cur.coin;
     m_lastRuby = cur.ruby;
     m_lastMp = cur.mpCur;
@@ -124,7 +125,8 @@ void StageLog::observe(int64_t tick, int upgrades) {
     }
 }
 
-void StageLog::finish(int64_t tick, int upgrades) {
+void StageLog::finish(int64_t tick, int upgrades, bool dropOpen) {
+    if (dropOpen) m_open = false;
     end(tick, upgrades);
     m_out.flush();
 }

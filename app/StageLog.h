@@ -13,15 +13,19 @@ public:
         "hours,mode,stage,seconds,shots,mana_spent,refills,failures,kills,coins_earned,coins_spent,"
         "rubies_earned,rubies_spent,level,exp,upgrades,next_weapon_coin,next_skill_coin";
 
-    explicit StageLog(std::ostream& out);
+    // Writes the header line unless `header` is false (a log that goes on).
+    explicit StageLog(std::ostream& out, bool header = true);
     // Looks at the game before a tick runs; `upgrades` is the policy's running count of purchases.
     void observe(int64_t tick, int upgrades);
-    // Ends the stage being played, if any (the end of the run).
-    void finish(int64_t tick, int upgrades);
+    // The end of the run: the stage being played, if any, gets its row unless `dropOpen` (a run that
+    // stops after a number of whole stages).
+    void finish(int64_t tick, int upgrades, bool dropOpen = false);
 
     int64_t rows() const { return m_rows; }
     // The best normal stage reached (as the player counts it, from 1).
     int bestStage() const { return m_bestStage; }
+    // The player's level at the last look.
+    int level() const { return m_level; }
 
 private:
     struct Money {
@@ -53,6 +57,7 @@ private:
     bool m_lastRetry = false;
     int64_t m_rows = 0;
     int m_bestStage = 0;
+    int m_level = 0;
 };
 
 // Shortest text that reads back as the same double ("0" for zero; whole numbers without a fraction).

@@ -389,7 +389,7 @@ std::optional<int> App::init() {
         // The UTC clock runs on game time from the moment of start, so a run is repeatable within
         // itself. A clock a test installed first is left alone.
         m_ownsClock = true;
-        const int64_t base = m_scriptClock.value_or(clockStart);
+        const int64_t base = m_scriptClock.value_or(m_options.clockStart.value_or(clockStart));
         clockStart = base;
         setUtcClockForTests([base] {
             return base +

@@ -23,6 +23,9 @@ struct AppOptions {
     std::optional<SystemLanguage> lang; // --lang ko|en|ja
     std::string inputFile;              // --input FILE
     std::string recordInputFile;        // --record-input FILE
+    // Headless: the UTC clock at the start (100-ns ticks) when no input script sets it; else the
+    // real time at start.
+    std::optional<int64_t> clockStart;
 };
 
 // Parsing result: `exitCode` < 0 means go on and run; otherwise print `message` (stdout for 0, stderr
@@ -115,6 +118,8 @@ public:
     // Runs until quit or the frame budget; returns the exit code. Calls init() if not yet done.
     int run();
     void quit(int exitCode = 0);
+    // One tick as a headless run() makes it (for benchmarks that time ticks one by one); init() first.
+    void tickOnce() { runTick(static_cast<double>(m_ticks + 1) * kStep); }
 
     const AppOptions& options() const { return m_options; }
     Backend& backend() { return m_backend; }

@@ -188,11 +188,21 @@ bool SimPolicy::canAfford(const Choice& c) {
     return cur.coin >= c.coinPrice && cur.ruby >= c.rubyPrice;
 }
 
+bool SimPolicy::levelReached(int mode) {
+    // The level each mode's popup recommends: the player waits for it.
+    const LevelManager* levels = LevelManager::instance();
+    if (!levels) return false;
+    const int need = mode == kBoss    ? levels->BOSS_LEVEL_LIMIT
+                     : mode == kArena ? levels->ARENA_LEVEL_LIMIT
+                                      : levels->HERO_LEVEL_LIMIT;
+    return DataManager::cur().lv >= need;
+}
+
 bool SimPolicy::wantsMenu() const {
     if (m_now < m_nextMenuVisit) return false;
     if (const std::optional<Choice> best = bestUpgrade(); best && canAfford(*best)) return true;
     for (int m = 0; m < kModeCount; ++m)
-        if (m_now >= m_modeRetryAt[m]) return true;
+        if (m_now >= m_modeRetryAt[m] && levelReached(m)) return true;
     return false;
 }
 
@@ -287,8 +297,9 @@ void SimPolicy::battle() {
     if (cur.skillOpenCur != skill && tap(path(kBattle, "HudBottom/Skills/Skill" + std::to_string(skill))))
         return wait(kPopupTicks);
     if (cur.auto_ == 0 && tap(path(kBattle, "Auto/Button"))) return;
-    // Back to the menu from a normal stage to buy an upgrade or try a side mode, at most every two minutes.
-    if (GameManager::gameType == GameDef::GameType_Normal && wantsMenu() &&
+    // Back to the menu from a normal stage to buy an upgrade or try a side mode, at most every two minutes,
+    // and only on a stage the stage popup starts from again (every fifth), so no progress is lost.
+    if (GameManager::gameType == GameDef::GameType_Normal && cur.stageCur % 5 == 0 && wantsMenu() &&
         tap(path(kBattle, "ButtonPause"))) {
         m_leaving = true;
         m_nextMenuVisit = m_now + kMenuVisitTicks;
@@ -348,7 +359,7 @@ void SimPolicy::menu() {
             }
         }
         for (int m = 0; m < kModeCount; ++m) {
-            if (m_now < m_modeRetryAt[m]) continue;
+            if (m_now < m_modeRetryAt[m] || !levelReached(m)) continue;
             if (tap(path(kMenu, kModes[m].menuButton))) {
                 m_mode = m;
                 return next(Step::ModeOpened);

@@ -14,7 +14,8 @@
 // nearest threat with the strongest skill it has learned, switches auto fire on, takes the retry refill
 // when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it buys the
 // upgrade with the largest gain in missile damage per coin, opens the next skill as soon as the rubies
-// allow, and enters boss, arena and hero fights whenever the game lets it, else the best normal stage.
+// allow, and enters boss, arena and hero fights once it has the level their popups recommend and whenever
+// the game lets it (tries, cool-downs), else the best normal stage.
 class SimPolicy {
 public:
     // Queues this tick's input; called before every tick.
@@ -76,6 +77,7 @@ private:
     bool closeMenuPopups();
     void wait(int ticks) { m_wait = ticks; }
     bool wantsMenu() const;
+    static bool levelReached(int mode);
 
     std::vector<engine::InputEvent> m_next;
     int m_wait = 0;

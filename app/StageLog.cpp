@@ -56,16 +56,6 @@ void StageLog::begin(int mode, int stage, int64_t /*tick*/) {
 void StageLog::end(int64_t tick, int upgrades) {
     if (!m_open) return;
     m_open = false;
-    const GameData& cur = DataManager::cur();
-    const LevelManager* levels = LevelManager::instance();
-    const DataManager* data = DataManager::instance();
-    double weapon = 0, skill = 0;
-    if (levels && data) {
-        if (cur.lvWeapon < GameDef::DEF_WEAPON_SIZE - 1)
-            weapon = levels->getWeaponUpgradeNeedCoinByLv(cur.lvWeapon);
-        const int s = SimPolicy::chosenSkill();
-        if (data->getSkillLv(s) > 0) skill = levels->getSkillUpgradePrice(s, data->getSkillLv(s));
-    }
     // Stages as the player counts them (from 1) for normal play; the side modes' grown levels as they are.
     const int shownStage = m_mode == GameDef::GameType_Normal ? m_stage + 1 : m_stage;
     if (m_mode == GameDef::GameType_Normal && shownStage > m_bestStage) m_bestStage = shownStage;
@@ -73,8 +63,9 @@ void StageLog::end(int64_t tick, int upgrades) {
           << csvNumber(double(m_playTicks) / 60.0) << "," << m_shots << "," << csvNumber(m_mana) << ","
           << m_refills << "," << m_failures << "," << csvNumber(m_kills) << "," << csvNumber(m_coin.earned)
           << "," << csvNumber(m_coin.spent) << "," << csvNumber(m_ruby.earned) << ","
-          << csvNumber(m_ruby.spent) << "," << cur.lv << "," << csvNumber(cur.expCur) << ","
-          << (upgrades - m_upgradesBefore) << "," << csvNumber(weapon) << "," << csvNumber(skill) << "\n";
+          << csvNumber(m_ruby.spent) << "," << m_level << "," << csvNumber(m_exp) << ","
+          << (upgrades - m_upgradesBefore) << "," << csvNumber(m_weaponPrice) << ","
+          << csvNumber(m_skillPrice) << "\n";
     m_coin = Money{};
     m_ruby = Money{};
     m_upgradesBefore = upgrades;
@@ -106,7 +97,22 @@ void StageLog::observe(int64_t tick, int upgrades) {
         }
     }
     m_seen = true;
+    // What a row ends with, kept from the last look (the run's end comes after the game is gone).
     m_level = cur.lv;
+    m_exp = cur.expCur;
+    const int skill = SimPolicy::chosenSkill();
+    const DataManager* data = DataManager::instance();
+    const int skillLv = data ? data->getSkillLv(skill) : 0;
+    if (cur.lvWeapon != m_pricedWeapon || skill != m_pricedSkill || skillLv != m_pricedSkillLv) {
+        m_pricedWeapon = cur.lvWeapon;
+        m_pricedSkill = skill;
+        m_pricedSkillLv = skillLv;
+        const LevelManager* levels = LevelManager::instance();
+        m_weaponPrice = levels && cur.lvWeapon < GameDef::DEF_WEAPON_SIZE - 1
+                            ? levels->getWeaponUpgradeNeedCoinByLv(cur.lvWeapon)
+                            : 0;
+        m_skillPrice = levels && skillLv > 0 ? levels->getSkillUpgradePrice(skill, skillLv) : 0;
+    }
     m_lastCoin = cur.coin;
     m_lastRuby = cur.ruby;
     m_lastMp = cur.mpCur;

@@ -58,6 +58,10 @@ private:
     int64_t m_rows = 0;
     int m_bestStage = 0;
     int m_level = 0;
+    double m_exp = 0;
+    // The next upgrade prices, worked out again when the staff grade or the fired skill's level changes.
+    int m_pricedWeapon = -1, m_pricedSkill = -1, m_pricedSkillLv = -1;
+    double m_weaponPrice = 0, m_skillPrice = 0;
 };
 
 // Shortest text that reads back as the same double ("0" for zero; whole numbers without a fraction).

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "SceneFixture.h"
+#include "battle/actors/MissileObject.h"
+#include "battle/actors/ResourceManager.h"
 #include "core/SceneSingleton.h"
 #include "core/Util.h"
 #include "i18n/I18NManager.h"
@@ -151,6 +153,41 @@ TEST_F(SceneGameTest, RetryRefillIsFreeWithThePassElseCostsRubiesElseStays) {
         }
         tick(60);
     }
+}
+
+TEST_F(SceneGameTest, RetryWaitsForShotsInFlightAndASecondDryRunEndsTheBattle) {
+    GameData& cur = DataManager::cur();
+    cur.stageCur = 0;
+    cur.passAd = 0;
+    cur.ruby = 50;
+    enter();
+    ASSERT_GT(units->getLiveEnermyCnt(), 0);
+    MissileObject* shot = ResourceManager::getMissile(GameDef::MissileType_01, {0, -3, 0}, {0, 3, 0});
+    ASSERT_NE(shot, nullptr);
+    units->m_arrMissileList.emplace_back(shot);
+    cur.mpCur = 0;
+    game->onClickRetry();
+    EXPECT_FALSE(shown(game->popupRetry)) << "not while a missile still flies, even at 0 mana";
+    EXPECT_FALSE(GameManager::isPause);
+
+    units->removeMissile(shot);
+    units->m_arrMissileList.clear();
+    game->onClickRetry();
+    ASSERT_TRUE(shown(game->popupRetry));
+    EXPECT_TRUE(GameManager::isPause);
+    EXPECT_EQ(text(game->textPopupRetryGem), "5 ruby");
+    game->onClickPopupRetryAd();
+    EXPECT_EQ(units->m_mpRefillCnt, 1);
+    EXPECT_EQ(cur.mpCur, cur.mpMax);
+
+    cur.mpCur = 0;
+    game->onClickRetry();
+    EXPECT_FALSE(shown(game->popupRetry)) << "one refill a stage: the second time is game over";
+    EXPECT_EQ(notice(),
+              I18NManager::Format(I18NManager::Get("FAIL_TO_CLEAR"), {I18NManager::Get("DUNGEON")}));
+    tick(150);
+    EXPECT_TRUE(shown(mgr->panelMenu));
+    EXPECT_EQ(cur.stageCur, 0);
 }
 
 TEST_F(SceneGameTest, RetryCountdownShowsOnlyWithAutomaticRestart) {

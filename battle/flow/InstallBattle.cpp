@@ -2,7 +2,6 @@
 
 #include "battle/actors/ActorHooks.h"
 #include "battle/actors/ActorLayoutTypes.h"
-#include "battle/actors/ObjectPool.h"
 #include "battle/actors/ResourceManager.h"
 #include "battle/flow/BattleCamera.h"
 #include "battle/flow/BattleView.h"
@@ -36,12 +35,7 @@ void installBattle() {
     registerActorLayoutComponents();
     registerBattleLayoutComponents();
 
-    // The pools and the asset builders come before the battle's referee, which uses them.
-    hooks.addManagers.push_back([](engine::Node* managers) {
-        if (!managers->getComponent<ObjectPool>()) managers->addComponent<ObjectPool>();
-        if (!managers->getComponent<ResourceManager>()) managers->addComponent<ResourceManager>();
-        managers->addComponent<UnitManager>();
-    });
+    hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
     hooks.bindPanels.push_back([](engine::Node* root, engine::LayoutBinder& binder) {
         sceneGame* game = controller<sceneGame>(root);

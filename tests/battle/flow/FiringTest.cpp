@@ -236,7 +236,7 @@ TEST_F(FiringTest, TheTeacherHelpsOnlyALevelZeroPlayer) {
     seconds(1.9f);
     EXPECT_FALSE(wasHit(u));
     seconds(0.2f);
-    EXPECT_DOUBLE_EQ(u->m_maxHP - u->m_curHP >= 5000 ? 5000 : 0, 5000);
+    EXPECT_GE(u->m_maxHP - u->m_curHP, 5000) << "5000 a blast (more on a critical hit)";
     EXPECT_DOUBLE_EQ(rec().mpCur, 1e12) << "the teacher costs no mana";
     rec().lv = 1;
     const double hp = u->m_curHP;

@@ -95,7 +95,11 @@ void UnitManager::start() {
 }
 
 void UnitManager::onDestroy() {
-    removeAll();
+    // The scene is going away with everything on it, the pools included: only the lists are dropped.
+    m_arrMissileList.clear();
+    m_arrUnitList.clear();
+    m_arrBossMissile.clear();
+    m_arrGetCoinList.clear();
 }
 
 void UnitManager::tick() {
@@ -282,12 +286,12 @@ void UnitManager::setCheckStageClear() {
     auto leave = [] {
         if (GameManager* game = GameManager::instance()) game->setStageClear();
         DataManager::saveData(true);
-        if (sceneManager* mgr = engine::findFirstLive<sceneManager>()) mgr->gotoMenu();
+        if (sceneManager* mgr = flow::liveInstance<sceneManager>()) mgr->gotoMenu();
     };
     auto back = [] {
         if (menuAfterBattle) menuAfterBattle();
     };
-    if (FadeManager* fade = engine::findFirstLive<FadeManager>()) {
+    if (FadeManager* fade = flow::liveInstance<FadeManager>()) {
         fade->setFadeIn(FadeManager::timeFade, leave, back);
     } else {
         leave();

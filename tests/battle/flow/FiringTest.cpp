@@ -236,7 +236,7 @@ TEST_F(FiringTest, TheTeacherHelpsOnlyALevelZeroPlayer) {
     seconds(1.9f);
     EXPECT_FALSE(wasHit(u));
     seconds(0.2f);
-    EXPECT_DOUBLE_EQ(u->m_maxHP - u->m_curHP >= 5000 ? 5000 : 0, 5000);
+    EXPECT_GE(u->m_maxHP - u->m_curHP, 5000) << "5000 a blast (more on a critical hit)";
     EXPECT_DOUBLE_EQ(rec().mpCur, 1e12) << "the teacher costs no mana";
     rec().lv = 1;
     const double hp = u->m_curHP;
@@ -257,6 +257,61 @@ TEST_F(FiringTest, TheMagicBookFiresOnItsTermOnlyWhenOpenAndShown) {
     rec().lv = 0;
     units->refreshMagicBook();
     EXPECT_FALSE(view.magicBookShown) << "a level-0 player has no book";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FiringTest, DragonsAndHeroesEitherStrikeOrSummonAWeakerUnit) {
+    struct Case {
+        GD::GameType type;
+    };
+    for (const Case& c : {Case{GD::GameType_Boss}, Case{GD::GameType_Hero}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        build({});
+        rec().lv = 5;
+        rec().mpMax = 100;
+        rec().mpCur = 1e6;
+        rec().bossCur = 3;
+        rec().heroCur = 2;
+        GameManager::gameType = c.type;
+        units->makeUnit();
+        ASSERT_EQ(liveUnits().size(), 1u);
+        UnitObject* boss = liveUnits().front();
+        boss->setHP(1e300);
+        const double hp =
+            c.type == GD::GameType_Boss ? m_level->getDragonHP(3) * 0.1 : m_level->getHeroHP(2) * 0.1;
+        int strikes = 0, summons = 0;
+        for (int i = 0; i < 40; ++i) {
+            const size_t shotsBefore = units->m_arrBossMissile.size();
+            const double mp = rec().mpCur;
+            const size_t unitsBefore = units->m_arrUnitList.size();
+            boss->m_bHaveBossMissile = true;
+            units->runCheckEnermy();
+            EXPECT_FALSE(boss->m_bHaveBossMissile);
+            if (units->m_arrUnitList.size() == unitsBefore + 1) {
+                ++summons;
+                UnitObject* baby = units->m_arrUnitList.back().get();
+                EXPECT_DOUBLE_EQ(baby->m_maxHP, hp);
+                EXPECT_FLOAT_EQ(baby->m_limitX, GD::DEF_LIMIT_UNIT_X);
+                if (c.type == GD::GameType_Hero) {
+                    const float x = baby->node()->position().x;
+                    EXPECT_EQ(x, std::round(x));
+                    EXPECT_GE(x, -2);
+                    EXPECT_LE(x, 1);
+                }
+            } else if (c.type == GD::GameType_Boss) {
+                EXPECT_EQ(units->m_arrBossMissile.size(), shotsBefore + 3) << "a volley of three";
+                ++strikes;
+            } else {
+                EXPECT_LT(rec().mpCur, mp) << "a hero's strike drains mana at once";
+                ++strikes;
+            }
+        }
+        EXPECT_GT(strikes, 5);
+        EXPECT_GT(summons, 5);
+    }
 }
 
 } // namespace

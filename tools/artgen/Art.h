@@ -5,6 +5,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct Sheet {
 };
 
 struct Output {
-    std::map<std::string, std::string> pictures;      // asset path → SVG text (shipped)
+    std::map<std::string, std::string> pictures; // asset path → SVG text (shipped)
+    // Pictures cut down to their drawn part after rasterising; a template node showing one is moved by
+    // the cut's offset, so the drawing stays where it was drawn.
+    std::set<std::string> trimmed;
     std::map<std::string, std::string> sheetPictures; // key → SVG text (contact sheets only)
     std::map<std::string, json> templates;            // asset path → layout JSON
     std::vector<Sheet> sheets;

@@ -310,7 +310,8 @@ void makeDragons(const std::string& recipes, Output& out) {
         const std::string where = "dragons.json Boss" + std::to_string(n);
         Dragon d = readDragon(m, where);
         Rig rig;
-        rig.spriteFolder = "Units/Boss/Boss" + std::to_string(n);
+        // Five dragons share an atlas folder.
+        rig.spriteFolder = "Units/Boss/Set" + std::to_string(n / 5) + "/Boss" + std::to_string(n);
         Svg scratch(1, 1);
         rig.parts.push_back(
             {"aura", "", 0, -10, 9, int(40 + 4 * 22 + 6), d.danger > 0 ? auraArt(d, scratch) : "", {}});

@@ -208,7 +208,7 @@ std::string bodyArt(const Look& l) {
     const double s = l.height / 100, w = 17 * s * l.width, h = 17 * s;
     std::string out;
     if (l.body == "slime") {
-        const double rx = 30 * s * l.width, ry = 27 * s, cy = 8 * s;
+        const double rx = 34 * s * l.width, ry = 39 * s, cy = 8 * s;
         out += shape(blobD(0, cy, rx, ry, 5, 0.04, 1.2), l.skin, 0, cy, rx);
         out += ellipseEl(-rx * 0.4, cy - ry * 0.45, rx * 0.22, ry * 0.14, "#ffffff", "", 0, 0.7);
         out += circleEl(rx * 0.35, cy + ry * 0.3, rx * 0.1, hex(lighter(l.skin, 0.5)), "", 0, 0.6);
@@ -483,7 +483,7 @@ Rig humanoidRig(const Look& l, const std::string& folder, bool boss, bool legacy
     rig.parts.push_back({"legL", "", -9 * s * w, 16 * s, 2, half(36), legArt(l, false), {}});
     rig.parts.push_back({"legR", "", 9 * s * w, 16 * s, 2, half(36), legArt(l, true), {}});
     rig.parts.push_back({"body", "", 0, 4 * s, 0, half(l.body == "robe" ? 44 : 40), bodyArt(l), {}});
-    rig.parts.push_back({"head", "", 0, (slime ? -8 : -14) * s, -1, half(44), headArt(l), {}});
+    rig.parts.push_back({"head", "", 0, (slime ? -12 : -14) * s, -1, half(44), headArt(l), {}});
     rig.parts.push_back(
         {"armL", "", -(slime ? 26 : 16) * s * w, (slime ? 4 : -8) * s, -2, half(32), armArt(l, false), {}});
     rig.parts.push_back(
@@ -493,6 +493,10 @@ Rig humanoidRig(const Look& l, const std::string& folder, bool boss, bool legacy
     rig.clips = humanoidClips(s, boss, slime);
     rig.colliderRadius = 0.36 * l.height / 100 * std::max(1.0, w);
     rig.colliderY = 0.02 * l.height / 100;
+    if (slime) { // the jelly sits low and wide
+        rig.colliderRadius = 0.3 * l.height / 100 * w;
+        rig.colliderY = -0.08 * l.height / 100;
+    }
     if (legacy) {
         // Heroes: a calm idle and a casting strike, looping in the clip player.
         rig.legacyClips = true;
@@ -573,7 +577,7 @@ void makeArena(const std::string& recipes, Output& out) {
             for (auto it = sk.begin(); it != sk.end(); ++it) merged[it.key()] = it.value();
             looks.push_back(readLook(merged, where + " skin"));
         }
-        const std::string folder = "Units/Arena/Unit" + std::to_string(n);
+        const std::string folder = "Units/Arena/Unit" + std::to_string(n) + "/look"; // one atlas per fighter
         Rig rig = humanoidRig(looks[0], folder, false);
         // Each body part becomes a slot whose children are its five looks; the weapon slot is "weapon".
         std::vector<std::string> slots;

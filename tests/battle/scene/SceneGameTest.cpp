@@ -82,6 +82,11 @@ TEST_F(SceneGameTest, BackKeyClosesSetupThenResumesThenPausesAgain) {
     engine::Node* setup = engine::Node::create("Setup", engine::findNode("sceneGame"));
     game->popupGameSetup = setup;
     int setupCloses = 0;
+    // The menu's own setup close stands aside for this test and comes back after it.
+    struct Restore {
+        sceneGame::MenuHooks saved = sceneGame::menuHooks;
+        ~Restore() { sceneGame::menuHooks = saved; }
+    } restore;
     sceneGame::menuHooks.onClickPopupSetupClose = [&] {
         ++setupCloses;
         setup->setActive(false);

@@ -5,6 +5,7 @@
 #include "battle/actors/ResourceManager.h"
 #include "core/SceneSingleton.h"
 #include "core/Util.h"
+#include "engine/core/KeyValueStore.h"
 #include "i18n/I18NManager.h"
 
 namespace {
@@ -269,6 +270,45 @@ TEST_F(SceneGameTest, TreasureThenRewardPopupFasterAtDoubleSpeed) {
     // 0.1 + 0.12 + 1 + 0.1 + 0.12 s = 1.44 s at 60 frames a second, half of it at double speed.
     EXPECT_NEAR(normal, 86, 3);
     EXPECT_NEAR(fast, 43, 3);
+}
+
+TEST_F(SceneGameTest, OpenPowerChargesThenFiresForThirtySecondsWithItsName) {
+    GameData& cur = DataManager::cur();
+    cur.heroState = 1;
+    cur.timeOpenPowerFire = 0;
+    cur.lv = 5; // no teacher: nothing ends the stage (and pauses the clock) while the power runs
+    engine::prefs().setString("OpenPowerName", "Starfall");
+    enter();
+    EXPECT_TRUE(shown(game->objOpenPowerGauge)) << "the gauge shows once a power is open";
+    cur.timeOpenPowerCur = 119.99f;
+    tick();
+    EXPECT_TRUE(shown(game->objOpenPowerEffect));
+    EXPECT_FLOAT_EQ(cur.timeOpenPowerFire, 30.0f);
+    EXPECT_EQ(cur.timeOpenPowerCur, 0.0f);
+    EXPECT_EQ(notice(), "Starfall");
+    EXPECT_FLOAT_EQ(game->sliderOpenPower.get()->value(), 0.0f);
+
+    tick(30 * 60 + 2);
+    EXPECT_FALSE(shown(game->objOpenPowerEffect)) << "the burst ends after 30 s";
+    EXPECT_LE(cur.timeOpenPowerFire, 0.0f);
+    tick(60 * 6);
+    EXPECT_NEAR(game->sliderOpenPower.get()->value(), 5.0f, 0.2f) << "charging again: 6 s of 120";
+}
+
+TEST_F(SceneGameTest, TripleRewardNeedsThePass) {
+    GameData& cur = DataManager::cur();
+    enter();
+    units->m_bGet3xTreasure = false;
+    cur.passAd = 0;
+    const double ads = cur.achievementAdCnt;
+    game->onClickPopupGameRewardAd();
+    EXPECT_FALSE(units->m_bGet3xTreasure);
+    EXPECT_EQ(cur.achievementAdCnt, ads);
+    cur.passAd = 1;
+    game->onClickPopupGameRewardAd();
+    EXPECT_TRUE(units->m_bGet3xTreasure);
+    EXPECT_EQ(cur.achievementAdCnt, ads + 1);
+    EXPECT_TRUE(shown(game->popupRewardObjOkCenter));
 }
 
 TEST_F(SceneGameTest, AutoFireTogglesOnlyWhileFighting) {

@@ -106,8 +106,11 @@ TEST_F(BattleScreensTest, PanelAndPopupsInEveryLanguage) {
         tick();
 
         g->showDevilMode();
+        // Both mode hints, as a player past their level limits with tries left sees them.
+        g->objIconArena.get()->setActive(true);
+        g->objIconBoss.get()->setActive(true);
         tick(20);
-        shoot("devil", lang.code);
+        shoot("devil_hints", lang.code);
     }
 }
 

@@ -472,6 +472,42 @@ void makeBattlefield(const std::string& recipes, Output& out) {
     }
     out.sheets.push_back(sheet);
 
+    // A battle put together from the finished pictures (world x, y → reference pixels).
+    auto at = [](const std::string& pic, double x, double y, int shrink = 1) {
+        return Placement{pic, 360 + x * 100, 640 - y * 100, shrink};
+    };
+    Mockup m{"battle_mockup",
+             {at("Background/Normal/background0", 0, 0),
+              at("Units/GROUP0/Boss0#0", 0.1, 1.7),
+              at("Units/GROUP0/Unit0#0", -1.7, 2.2),
+              at("Units/GROUP0/Unit1#1", 1.6, 2.0),
+              at("Units/GROUP0/Unit2#0", -1.2, 0.2),
+              at("Units/GROUP0/Unit3#3", 1.0, -0.9),
+              at("art/ui/hp_frame", -1.2, -0.3),
+              at("art/ui/hp_fill", -1.2, -0.3),
+              at("Effects/EffectType_Damage_Common#peak", 1.0, -0.6),
+              at("Missiles/MissileType_05#sheet", 0.6, -1.8),
+              at("Missiles/MissileType_08#sheet", -0.3, -0.4),
+              at("Missiles/MissileType_01#sheet", 0.2, 0.9),
+              at("art/battle/hero", 0, -3.45),
+              at("Staff/staff_30", 0.45, -3.0, 1),
+              at("art/battle/teacher", -2.5, -3.2),
+              at("art/battle/teacher_staff", -1.95, -3.25),
+              at("art/battle/book_3", 2.6, -2.75, 2),
+              at("art/hud/coin", -3.2, 5.9),
+              at("art/hud/ruby", -1.2, 5.9),
+              at("art/hud/level", 1.0, 5.9),
+              at("art/hud/pause", 3.2, 5.9),
+              at("art/hud/mana", -3.2, -4.55),
+              at("art/hud/exp", -3.2, -5.0),
+              at("art/hud/auto", 3.2, -4.6)}};
+    for (int k = 0; k < 10; ++k)
+        m.items.push_back(at("art/skill/skill_" + std::to_string(k), -3.15 + k * 0.7, -5.85, 2));
+    m.items.push_back(at("art/skill/frame_selected", -3.15 + 2 * 0.7, -5.85, 2));
+    m.items.push_back(at("art/skill/cover_dark", -3.15 + 9 * 0.7, -5.85, 2));
+    m.items.push_back(at("art/skill/lock", -3.15 + 9 * 0.7, -5.85, 1));
+    out.mockups.push_back(m);
+
     // The HP bar (frame with the fill as its first child) and the floating damage number.
     {
         Svg frame(96, 18), fill(88, 10);

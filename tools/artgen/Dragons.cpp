@@ -324,7 +324,8 @@ void makeDragons(const std::string& recipes, Output& out) {
         rig.parts.push_back({"body", "", 0, 10, 0, 90, bodyArt(d), {}});
         rig.parts.push_back({"armL", "", -40, 0, -1, 50, armArt(d, -1), {}});
         rig.parts.push_back({"armR", "", 40, 0, -1, 50, armArt(d, 1), {}});
-        rig.parts.push_back({"head", "", 0, -60, -2, 110, headArt(d), {}});
+        // The head is drawn a quarter larger than the body's scale: it is what the player reads first.
+        rig.parts.push_back({"head", "", 0, -60, -2, 150, group("scale(1.25)", headArt(d)), {}});
         rig.clips = dragonClips();
         // The game scales a dragon to 0.00646; the rig's 155 (times the member's size) brings it back.
         rig.rootScale = 0.00646;

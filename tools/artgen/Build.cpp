@@ -170,6 +170,24 @@ BuildResult buildArt(const BuildFolders& folders, engine::ImageDecoder& decoderR
     for (const Job& j : jobs) images[j.key] = &j.image;
     std::error_code ec;
     fs::create_directories(sheets, ec);
+    for (const Mockup& m : out.mockups) {
+        engine::Bitmap scene(720, 1280, {27, 31, 59, 255});
+        for (const Placement& p : m.items) {
+            auto it = images.find(p.picture);
+            if (it == images.end()) {
+                result.error = "mock-up " + m.name + " names an unknown picture " + p.picture;
+                return fail();
+            }
+            const engine::Bitmap& img = *it->second;
+            const int k = std::max(1, p.shrink), w = img.width / k, h = img.height / k;
+            compose(scene, img, int(p.x) - w / 2 - (std::max(w, h) - w) / 2,
+                    int(p.y) - h / 2 - (std::max(w, h) - h) / 2, std::max(w, h));
+        }
+        if (!engine::writePng(scene, (sheets / (m.name + ".png")).string())) {
+            result.error = "cannot write the mock-up " + m.name;
+            return fail();
+        }
+    }
     for (const Sheet& s : out.sheets) {
         const int cols = std::max(1, std::min<int>(s.columns, int(s.cells.size())));
         const int rows = std::max<int>(1, (int(s.cells.size()) + cols - 1) / cols);

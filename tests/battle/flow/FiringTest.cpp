@@ -325,8 +325,9 @@ TEST_F(FiringTest, DragonsAndHeroesEitherStrikeOrSummonAWeakerUnit) {
 namespace {
 
 TEST_F(FiringTest, AHomingTailHitsOnItsIntervalWhileTheUnitIsInReach) {
-    UnitObject* u = placeUnit(0.3f, 0.5f); // off the origin: a target at (0, 0) reads as none
-    units->makeMissile({0.3f, 0.5f}, GD::MissileType_08);
+    // At the origin, where a hero opponent stands: still a target for the battle's own shots.
+    UnitObject* u = placeUnit(0, 0);
+    units->makeMissile({0, 0}, GD::MissileType_08);
     int hits = 0;
     double hp = u->m_curHP;
     // In reach (1.7) from about 0.2 s to 1.2 s after the launch; a tail every 0.12 to 0.2 s.

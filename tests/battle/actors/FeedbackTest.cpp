@@ -154,6 +154,8 @@ TEST_F(FeedbackTest, EffectsRemoveThemselvesOnceTheirParticlesEnd) {
     ASSERT_NE(pooled, nullptr);
     EXPECT_EQ(pooled->m_type, GameDef::EffectType_EnermyDie); // from its template
     engine::Handle<EffectBase> looseHandle = loose;
+    // A pooled kind made outside its pool is removed like any other effect once it has finished.
+    engine::Handle<engine::Node> stray = engine::instantiateTemplate("Prefabs/Effect/EffectType_EnermyDie");
     engine::Node* bare = engine::Node::create("bare");
     engine::Handle<EffectBase> bareHandle = bare->addComponent<EffectBase>();
     bareHandle->m_type = GameDef::EffectType_Damage_01;
@@ -163,6 +165,7 @@ TEST_F(FeedbackTest, EffectsRemoveThemselvesOnceTheirParticlesEnd) {
     EXPECT_EQ(ObjectPool::instance()->usingCount("EffectType_EnermyDie"), 1u);
     tick(60);
     EXPECT_FALSE(looseHandle);
+    EXPECT_FALSE(stray);
     EXPECT_EQ(ObjectPool::instance()->usingCount("EffectType_EnermyDie"), 0u);
     EXPECT_EQ(ObjectPool::instance()->idleCount("EffectType_EnermyDie"), 4u);
 }

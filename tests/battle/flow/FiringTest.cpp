@@ -341,3 +341,22 @@ TEST_F(FiringTest, AHomingTailHitsOnItsIntervalWhileTheUnitIsInReach) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FiringTest, BattleTimersRunOnTheGameClockAndStopWhilePaused) {
+    rec().auto_ = 1;
+    placeUnit(-1, 1);
+    GameManager::timeScale = 2; // devil mode
+    seconds(0.6f);
+    EXPECT_EQ(rec().achievementFireCnt, 0);
+    seconds(0.1f);
+    EXPECT_EQ(rec().achievementFireCnt, 1) << "1.3 s of game time in 0.65 s";
+    GameManager::timeScale = 1;
+    GameManager::isPause = true;
+    seconds(5);
+    EXPECT_EQ(rec().achievementFireCnt, 1);
+    EXPECT_TRUE(units->getIsFire()) << "the fire interval had passed before the pause";
+}
+
+} // namespace

@@ -20,10 +20,6 @@ inline GameData& record() {
     return DataManager::cur();
 }
 
-inline bool isZero(engine::Vec3 v) {
-    return v.x == 0 && v.y == 0 && v.z == 0;
-}
-
 inline engine::Vec3 positionOf(const engine::Behaviour* b) {
     return b && b->node() ? b->node()->position() : engine::Vec3{};
 }

@@ -13,6 +13,11 @@ protected:
         BattleTest::SetUp();
         rec().lv = 5; // no teacher
         rec().mpMax = rec().mpCur = 1e12;
+        learnSkills();
+    }
+    // Every skill learned, so every kind does damage.
+    void learnSkills() {
+        for (int s = 0; s < GD::DEF_SKILL_SIZE; ++s) m_data.setSkillLv(s, 1);
     }
     static bool wasHit(const UnitObject* u) { return u->m_curHP < u->m_maxHP; }
     int countType(GD::MissileType type) const {
@@ -42,6 +47,7 @@ TEST_F(FiringTest, EveryMissileKindHitsWhatItsImpactAndTailsReach) {
         SCOPED_TRACE(GD::missileTypeName(c.type));
         build({});
         rec().lv = 5;
+        learnSkills();
         UnitObject* a = placeUnit(0, 1.0f);
         UnitObject* b = placeUnit(1.2f, 1.0f);
         UnitObject* far = placeUnit(-2.5f, 1.0f);
@@ -312,6 +318,45 @@ TEST_F(FiringTest, DragonsAndHeroesEitherStrikeOrSummonAWeakerUnit) {
         EXPECT_GT(strikes, 5);
         EXPECT_GT(summons, 5);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FiringTest, AHomingTailHitsOnItsIntervalWhileTheUnitIsInReach) {
+    // At the origin, where a hero opponent stands: still a target for the battle's own shots.
+    UnitObject* u = placeUnit(0, 0);
+    units->makeMissile({0, 0}, GD::MissileType_08);
+    int hits = 0;
+    double hp = u->m_curHP;
+    // In reach (1.7) from about 0.2 s to 1.2 s after the launch; a tail every 0.12 to 0.2 s.
+    for (int f = 0; f < 78; ++f) {
+        tick();
+        if (u->m_curHP < hp) ++hits;
+        hp = u->m_curHP;
+    }
+    EXPECT_GE(hits, 4);
+    EXPECT_LE(hits, 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FiringTest, BattleTimersRunOnTheGameClockAndStopWhilePaused) {
+    rec().auto_ = 1;
+    placeUnit(-1, 1);
+    GameManager::timeScale = 2; // devil mode
+    seconds(0.6f);
+    EXPECT_EQ(rec().achievementFireCnt, 0);
+    seconds(0.1f);
+    EXPECT_EQ(rec().achievementFireCnt, 1) << "1.3 s of game time in 0.65 s";
+    GameManager::timeScale = 1;
+    GameManager::isPause = true;
+    seconds(5);
+    EXPECT_EQ(rec().achievementFireCnt, 1);
+    EXPECT_TRUE(units->getIsFire()) << "the fire interval had passed before the pause";
 }
 
 } // namespace

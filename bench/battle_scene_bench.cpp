@@ -22,7 +22,7 @@ using namespace engine;
 
 namespace {
 
-// The main scene with a stage-12 battle running and the finger held on the field for two seconds.
+// The main scene with a stage-119 battle running and the finger held on the field for two seconds.
 class Battle {
 public:
     Battle() {
@@ -31,8 +31,9 @@ public:
         Scenes::loadScene("sceneGame");
         world().tick(1.0f / 60.0f);
         GameData& r = DataManager::cur();
-        r.lv = 29;
-        r.stageCur = 11;
+        // A young hero at a late stage: the units stand up to the shots, so the field stays full.
+        r.lv = 1;
+        r.stageCur = 118;
         r.lvWeapon = 14;
         r.skillOpenCur = 2;
         for (int i = 0; i < 6; ++i) DataManager::instance()->setSkillLv(i, 6 - i);

@@ -40,7 +40,7 @@ public:
                 if (GameManager* gm = GameManager::instance()) gm->gameStart();
                 if (sceneManager* m = sceneManager::instance()) m->gotoGame();
             },
-            nullptr);
+            [] { callHook(gameHooks().startEffect); });
         engine::destroy(node());
     }
 };

@@ -80,9 +80,13 @@ struct Battle {
         for (auto& h : units->m_arrUnitList)
             if (UnitObject* u = h.get()) u->setHP(1e300);
     }
+    // n units spread over the band, as they stand once they have walked for a while (they spawn on four
+    // columns).
     void addUnits(int n) {
         for (int i = 0; i < n; ++i)
             if (UnitObject* u = ResourceManager::getUnitNormal(0)) {
+                u->node()->setPosition(
+                    {engine::Random::range(-2.3f, 2.3f), engine::Random::range(-1.5f, 2.5f), 0});
                 u->m_limitX = GameDef::DEF_LIMIT_UNIT_X;
                 u->setHP(1e300);
                 units->m_arrUnitList.emplace_back(u);

@@ -8,7 +8,8 @@ namespace {
 // The kept handle while its object lives, else a fresh lookup (kept for next time).
 template <class T, class Fetch> T* refetch(engine::Handle<T>& kept, Fetch fetch) {
     if (T* t = kept.get(); t && !t->isPendingDestroy()) return t;
-    kept = fetch();
+    T* found = fetch();
+    kept = found && !found->isPendingDestroy() ? found : nullptr;
     return kept.get();
 }
 } // namespace

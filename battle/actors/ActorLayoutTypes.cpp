@@ -16,6 +16,7 @@
 #include "battle/actors/UnitObject.h"
 #include "battle/actors/objMagicBook.h"
 #include "battle/actors/staff.h"
+#include "engine/core/Log.h"
 #include "engine/layout/LayoutFields.h"
 
 namespace {
@@ -82,8 +83,12 @@ void registerActorLayoutComponents() {
                 Skin* skin = self.get();
                 if (!skin) return;
                 skin->skinTs.clear();
-                for (const std::string& p : paths)
-                    if (engine::Node* slot = p.empty() ? from : from->find(p)) skin->skinTs.push_back(slot);
+                for (const std::string& p : paths) {
+                    if (engine::Node* slot = p.empty() ? from : from->find(p))
+                        skin->skinTs.push_back(slot);
+                    else
+                        engine::logError("Skin on \"" + from->name() + "\": no slot node at \"" + p + "\"");
+                }
             });
         });
     LayoutComponentBuilder<staff>("staff").base<ObjectBase>();

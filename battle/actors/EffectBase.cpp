@@ -16,8 +16,11 @@ void EffectBase::awake() {
 void EffectBase::tick() {
     engine::ParticleEmitter* p = m_paticle.get();
     if (p && p->isAlive()) return;
-    if (isPooledType(m_type))
-        ObjectPool::Recycle(node());
-    else if (node())
-        engine::destroy(node());
+    engine::Node* n = node();
+    if (!n) return;
+    // A pooled kind made outside its pool has no pool to go back to: it goes like any other effect.
+    if (isPooledType(m_type) && getComponent<ObjectPool::PoolObject>())
+        ObjectPool::Recycle(n);
+    else
+        engine::destroy(n);
 }

@@ -1,6 +1,7 @@
 #include "battle/actors/ObjectPool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -69,8 +70,12 @@ void ObjectPool::PoolObject::onDestroy() {
 // --- ObjectPool ---
 
 void ObjectPool::onDestroy() {
-    for (auto& [name, list] : m_currentNotUsingPoolDictionary) list.detachAll();
-    for (auto& [name, list] : m_currentUsingPoolDictionary) list.detachAll();
+    for (auto* dict : {&m_currentNotUsingPoolDictionary, &m_currentUsingPoolDictionary})
+        for (auto& [name, list] : *dict)
+            while (PoolObject* e = list.front()) forgetPool(e);
+    for (auto& [name, all] : m_totalObjectPoolDictionary)
+        for (auto& h : all)
+            if (PoolObject* e = h.get()) forgetPool(e);
 }
 
 engine::Node* ObjectPool::holder(bool dynamic) {
@@ -97,12 +102,18 @@ ObjectPool::PoolObject* ObjectPool::makeEntry(const std::string& poolName, bool 
     n->setName(poolName);
     n->setPosition(kParkedPosition);
     PoolObject* e = n->addComponent<PoolObject>();
-    e->cachedObject = m_casts.find(poolName)->second(n);
+    const ElementType& element = m_casts.find(poolName)->second;
+    e->cachedObject = element.cast(n);
+    e->m_elementType = &element.type;
     e->isDynamicPoolObject = isDynamic;
+    auto idle = m_currentNotUsingPoolDictionary.find(poolName);
+    e->m_poolName = &idle->first;
+    e->m_homeIdle = &idle->second;
+    e->m_homeUsing = &m_currentUsingPoolDictionary.find(poolName)->second;
     for (engine::SpriteRenderer* r : n->getComponentsInChildren<engine::SpriteRenderer>(true))
-        e->m_colors.push_back({r, r->color});
+        e->m_spriteColors.push_back({r, r->color});
     for (engine::Graphic* g : n->getComponentsInChildren<engine::Graphic>(true))
-        e->m_colors.push_back({g, g->color()});
+        e->m_graphicColors.push_back({g, g->color()});
     return e;
 }
 
@@ -138,14 +149,12 @@ ObjectPool::PoolObject* ObjectPool::spawnEntry(std::string_view poolName, engine
     n->setLocalPosition(localPosition);
     n->setLocalEulerAngles(localRotation);
     n->setLocalScale(localScale);
-    for (auto& [target, color] : e->m_colors) {
-        if (auto* r = dynamic_cast<engine::SpriteRenderer*>(target.get()))
-            r->color = color;
-        else if (auto* g = dynamic_cast<engine::Graphic*>(target.get()))
-            g->setColor(color);
-    }
+    for (auto& [renderer, color] : e->m_spriteColors)
+        if (engine::SpriteRenderer* r = renderer.get()) r->color = color;
+    for (auto& [graphic, color] : e->m_graphicColors)
+        if (engine::Graphic* g = graphic.get()) g->setColor(color);
     if (!n->activeSelf()) n->setActive(true);
-    m_currentUsingPoolDictionary.find(poolName)->second.pushBack(e);
+    e->m_homeUsing->pushBack(e);
     return e;
 }
 
@@ -153,18 +162,32 @@ void ObjectPool::recycleEntry(PoolObject* e) {
     for (engine::TweenHandle& t : e->m_tweens) t.kill();
     e->m_tweens.clear();
     engine::Node* n = e->node();
-    n->setParent(holder(e->isDynamicPoolObject), false);
-    n->setPosition(kParkedPosition);
-    m_currentNotUsingPoolDictionary.find(n->name())->second.pushBack(e);
+    engine::Node* h = holder(e->isDynamicPoolObject);
+    n->setParent(h, false);
+    n->setLocalPosition(parkedLocal(h, e->isDynamicPoolObject));
+    e->m_homeIdle->pushBack(e);
+}
+
+engine::Vec3 ObjectPool::parkedLocal(engine::Node* h, bool dynamic) {
+    Parking& p = m_parking[dynamic ? 1 : 0];
+    const engine::Mat4 world = h->worldMatrix();
+    if (!p.valid || std::memcmp(world.m, p.holderWorld.m, sizeof world.m) != 0) {
+        p.holderWorld = world;
+        p.local = world.inverseAffine().transformPoint(kParkedPosition);
+        p.valid = true;
+    }
+    return p.local;
 }
 
 void ObjectPool::recycleNode(engine::Node* n) {
     if (!n) return;
-    auto usingIt = m_currentUsingPoolDictionary.find(n->name());
-    if (usingIt == m_currentUsingPoolDictionary.end()) return;
-    PoolObject* e = n->getComponent<PoolObject>();
-    if (!usingIt->second.contains(e)) return;
-    usingIt->second.remove(e);
+    // The marker is the last component the pool added, so look from the back.
+    PoolObject* e = nullptr;
+    const auto& comps = n->components();
+    for (auto it = comps.rbegin(); it != comps.rend() && !e; ++it) e = dynamic_cast<PoolObject*>(it->get());
+    // The entry must be in use in the pool named like the object.
+    if (!e || !e->m_poolName || *e->m_poolName != n->name() || !e->m_homeUsing->contains(e)) return;
+    e->m_homeUsing->remove(e);
     recycleEntry(e);
 }
 
@@ -196,6 +219,12 @@ void ObjectPool::ClearTargetPools(const std::vector<std::string>& targetObjectPo
     if (ObjectPool* pool = instance()) pool->recycleWhere(targetObjectPoolNames, true);
 }
 
+void ObjectPool::forgetPool(PoolObject* e) {
+    if (e->m_list) e->m_list->remove(e);
+    e->m_poolName = nullptr;
+    e->m_homeIdle = e->m_homeUsing = nullptr;
+}
+
 void ObjectPool::DestroyDynamicPools() {
     ObjectPool* pool = instance();
     if (!pool) return;
@@ -203,13 +232,19 @@ void ObjectPool::DestroyDynamicPools() {
         for (auto* dict : {&pool->m_currentNotUsingPoolDictionary, &pool->m_currentUsingPoolDictionary}) {
             auto it = dict->find(name);
             if (it == dict->end()) continue;
-            while (PoolObject* e = it->second.popFront()) engine::destroy(e->node());
+            while (PoolObject* e = it->second.popFront()) {
+                forgetPool(e);
+                engine::destroy(e->node());
+            }
             dict->erase(it);
         }
         if (auto it = pool->m_totalObjectPoolDictionary.find(name);
             it != pool->m_totalObjectPoolDictionary.end()) {
             for (auto& h : it->second)
-                if (PoolObject* e = h.get()) engine::destroy(e->node());
+                if (PoolObject* e = h.get()) {
+                    forgetPool(e);
+                    engine::destroy(e->node());
+                }
             pool->m_totalObjectPoolDictionary.erase(it);
         }
         pool->m_prefabDictionary.erase(name);

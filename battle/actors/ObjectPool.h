@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "engine/render/Color.h"
 
 namespace engine {
+class Graphic;
 class Layout;
 class Node;
+class SpriteRenderer;
 } // namespace engine
 
 // A template to instantiate: its name (the last part of its asset path) and its layout.
@@ -54,8 +57,14 @@ public:
         PoolList* m_list = nullptr;
         PoolObject* m_prev = nullptr;
         PoolObject* m_next = nullptr;
+        // Its pool: the name and the two lists, found once when the entry is made.
+        const std::string* m_poolName = nullptr;
+        const std::type_index* m_elementType = nullptr;
+        PoolList* m_homeIdle = nullptr;
+        PoolList* m_homeUsing = nullptr;
         // Colours as made, put back on every spawn.
-        std::vector<std::pair<engine::Handle<engine::Behaviour>, engine::Color>> m_colors;
+        std::vector<std::pair<engine::Handle<engine::SpriteRenderer>, engine::Color>> m_spriteColors;
+        std::vector<std::pair<engine::Handle<engine::Graphic>, engine::Color>> m_graphicColors;
         std::vector<engine::TweenHandle> m_tweens;
     };
 
@@ -128,7 +137,11 @@ public:
     bool hasPool(std::string_view poolName) const;
 
 private:
-    using CastFn = engine::Object* (*)(engine::Node*);
+    struct ElementType {
+        engine::Object* (*cast)(engine::Node*);
+        std::type_index type;
+    };
+    using CastFn = ElementType;
     template <class T> static engine::Object* castTo(engine::Node* n) {
         if constexpr (std::is_same_v<T, engine::Node>)
             return n;
@@ -143,13 +156,23 @@ private:
     void recycleEntry(PoolObject* entry);
     void recycleNode(engine::Node* node);
     void recycleWhere(const std::vector<std::string>& names, bool named);
+    // Cuts an entry loose from its pool (the pool or the entry is going away).
+    static void forgetPool(PoolObject* e);
 
     // Element type of each pool.
-    std::map<std::string, CastFn, std::less<>> m_casts;
+    std::map<std::string, ElementType, std::less<>> m_casts;
+    // Where parked entries go in their holder's own coordinates, kept while the holder stays put.
+    struct Parking {
+        engine::Mat4 holderWorld;
+        engine::Vec3 local;
+        bool valid = false;
+    } m_parking[2];
+    engine::Vec3 parkedLocal(engine::Node* holder, bool dynamic);
 };
 
 template <class T> void ObjectPool::CreatePool(const Prefab& baseObject, int poolCount, bool isDynamicPool) {
-    if (ObjectPool* pool = instance()) pool->createPool(baseObject, poolCount, isDynamicPool, &castTo<T>);
+    if (ObjectPool* pool = instance())
+        pool->createPool(baseObject, poolCount, isDynamicPool, {&castTo<T>, typeid(T)});
 }
 
 template <class T>
@@ -158,7 +181,10 @@ T* ObjectPool::Spawn(std::string_view poolName, engine::Vec3 localPosition, engi
     ObjectPool* pool = instance();
     if (!pool) return nullptr;
     PoolObject* e = pool->spawnEntry(poolName, localPosition, localRotation, localScale, parent);
-    return e ? dynamic_cast<T*>(e->cachedObject) : nullptr;
+    if (!e || !e->cachedObject) return nullptr;
+    // The pool's own element type needs no search; any other type is checked.
+    if (e->m_elementType && *e->m_elementType == typeid(T)) return static_cast<T*>(e->cachedObject);
+    return dynamic_cast<T*>(e->cachedObject);
 }
 
 using PoolObject = ObjectPool::PoolObject;

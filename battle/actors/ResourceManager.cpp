@@ -168,7 +168,8 @@ EffectBase* ResourceManager::getEffect(GameDef::EffectType type, engine::Vec3 po
     if (EffectBase::isPooledType(type)) {
         EffectBase* e = ObjectPool::Spawn<EffectBase>(GameDef::effectTypeName(type), pos);
         if (e) {
-            if (engine::ParticleEmitter* p = e->getComponent<engine::ParticleEmitter>()) p->play();
+            // Started once: an emitter that plays when switched on is running already.
+            if (engine::ParticleEmitter* p = e->m_paticle.get(); p && !p->isPlaying()) p->play();
         }
         return e;
     }

@@ -370,6 +370,8 @@ void UnitObject::callBackAttackEnd() {
     if (m_unitState != State::Attack) return;
     m_bHaveBossMissile = true;
     setWait();
+    // A hero's clips loop: back to its idle clip, or the attack would go on striking while it stands.
+    if (m_bHero) play("Idle_" + m_strHeroName);
 }
 
 void UnitObject::onContactBegin(engine::Collider&, engine::Collider& other) {

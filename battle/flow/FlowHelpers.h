@@ -7,6 +7,7 @@
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Registry.h"
@@ -17,10 +18,6 @@ namespace flow {
 
 inline GameData& record() {
     return DataManager::cur();
-}
-
-inline bool isZero(engine::Vec3 v) {
-    return v.x == 0 && v.y == 0 && v.z == 0;
 }
 
 inline engine::Vec3 positionOf(const engine::Behaviour* b) {
@@ -35,9 +32,16 @@ inline engine::Vec2 flat(engine::Vec3 p) {
     return {p.x, p.y};
 }
 
+// The live T, kept between calls; quiet (no error line) when there is none, as in tests and tools.
+template <class T> T* liveInstance() {
+    static engine::Handle<T> kept;
+    if (!kept.isLive()) kept = engine::findFirstLive<T>();
+    return kept.get();
+}
+
 // A timed notice of the shared scene manager, by text key; nothing without a scene.
 inline void notice(std::string_view key, float seconds) {
-    if (sceneManager* mgr = engine::findFirstLive<sceneManager>())
+    if (sceneManager* mgr = liveInstance<sceneManager>())
         mgr->showPopupNotice(I18NManager::Get(key), nullptr, seconds);
 }
 

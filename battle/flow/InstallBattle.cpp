@@ -7,6 +7,7 @@
 #include "battle/flow/BattleCamera.h"
 #include "battle/flow/BattleInput.h"
 #include "battle/flow/BattleView.h"
+#include "battle/flow/FlowHelpers.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
@@ -39,12 +40,7 @@ void installBattle() {
     registerActorLayoutComponents();
     registerBattleLayoutComponents();
 
-    // The pools and the asset builders come before the battle's referee, which uses them.
-    hooks.addManagers.push_back([](engine::Node* managers) {
-        if (!managers->getComponent<ObjectPool>()) managers->addComponent<ObjectPool>();
-        if (!managers->getComponent<ResourceManager>()) managers->addComponent<ResourceManager>();
-        managers->addComponent<UnitManager>();
-    });
+    hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
 
     hooks.setStageSetting = [] {
@@ -112,7 +108,7 @@ void installBattle() {
     };
     // The actors' effects go through the battle's makeEffect, which honours the reduced-effects option.
     actorHooks().makeEffect = [](GameDef::EffectType type, engine::Vec2 pos) -> EffectBase* {
-        if (UnitManager* units = engine::findFirstLive<UnitManager>()) return units->makeEffect(type, pos);
+        if (UnitManager* units = flow::liveInstance<UnitManager>()) return units->makeEffect(type, pos);
         return ResourceManager::getEffect(type, {pos.x, pos.y, 0});
     };
     installStatisticsClient();

@@ -286,12 +286,12 @@ void UnitManager::setCheckStageClear() {
     auto leave = [] {
         if (GameManager* game = GameManager::instance()) game->setStageClear();
         DataManager::saveData(true);
-        if (sceneManager* mgr = engine::findFirstLive<sceneManager>()) mgr->gotoMenu();
+        if (sceneManager* mgr = flow::liveInstance<sceneManager>()) mgr->gotoMenu();
     };
     auto back = [] {
         if (menuAfterBattle) menuAfterBattle();
     };
-    if (FadeManager* fade = engine::findFirstLive<FadeManager>()) {
+    if (FadeManager* fade = flow::liveInstance<FadeManager>()) {
         fade->setFadeIn(FadeManager::timeFade, leave, back);
     } else {
         leave();
@@ -368,7 +368,7 @@ int UnitManager::getLiveEnermyCnt(Vec3 pos, float dis) const {
     return n;
 }
 
-Vec3 UnitManager::getRandomEnemryPos(Vec3 pos, float distance) {
+UnitObject* UnitManager::randomEnemy(Vec3 pos, float distance) {
     // Every qualifying unit is a candidate, however many there are.
     m_randomCandidates.clear();
     for (size_t i = 0; i < m_arrUnitList.size(); ++i) {
@@ -378,16 +378,16 @@ Vec3 UnitManager::getRandomEnemryPos(Vec3 pos, float distance) {
             m_randomCandidates.push_back(static_cast<int>(i));
     }
     const size_t n = m_randomCandidates.size();
-    if (n == 0) return {};
+    if (n == 0) return nullptr;
     const int pick = n == 1 ? 0 : GameManager::range(0, static_cast<int>(n) - 1);
-    return positionOf(m_arrUnitList[m_randomCandidates[pick]].get());
+    return m_arrUnitList[m_randomCandidates[pick]].get();
 }
 
-Vec3 UnitManager::getNearestEnemryPos(Vec3 pos, float distance) const {
-    const UnitObject* best = nullptr;
+UnitObject* UnitManager::nearestEnemy(Vec3 pos, float distance) const {
+    UnitObject* best = nullptr;
     float bestDistance = 0;
     for (size_t i = m_arrUnitList.size(); i-- > 0;) {
-        const UnitObject* u = m_arrUnitList[i].get();
+        UnitObject* u = m_arrUnitList[i].get();
         if (!u || u->isDead()) continue;
         const float d = Util::get2dDistance(pos, positionOf(u));
         if (distance != 0 && !(d < distance)) continue;
@@ -397,16 +397,28 @@ Vec3 UnitManager::getNearestEnemryPos(Vec3 pos, float distance) const {
             bestDistance = d;
         }
     }
-    return best ? positionOf(best) : Vec3{};
+    return best;
+}
+
+UnitObject* UnitManager::endEnemy(Vec3 pos, float distance) const {
+    for (size_t i = m_arrUnitList.size(); i-- > 0;) {
+        UnitObject* u = m_arrUnitList[i].get();
+        if (!u || u->isDead()) continue;
+        if (distance == 0 || Util::get2dDistance(pos, positionOf(u)) < distance) return u;
+    }
+    return nullptr;
+}
+
+Vec3 UnitManager::getRandomEnemryPos(Vec3 pos, float distance) {
+    return positionOf(randomEnemy(pos, distance));
+}
+
+Vec3 UnitManager::getNearestEnemryPos(Vec3 pos, float distance) const {
+    return positionOf(nearestEnemy(pos, distance));
 }
 
 Vec3 UnitManager::getEndEnemryPos(Vec3 pos, float distance) const {
-    for (size_t i = m_arrUnitList.size(); i-- > 0;) {
-        const UnitObject* u = m_arrUnitList[i].get();
-        if (!u || u->isDead()) continue;
-        if (distance == 0 || Util::get2dDistance(pos, positionOf(u)) < distance) return positionOf(u);
-    }
-    return {};
+    return positionOf(endEnemy(pos, distance));
 }
 
 // --- effects ---

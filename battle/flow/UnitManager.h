@@ -103,6 +103,11 @@ public:
     engine::Vec3 getRandomEnemryPos(engine::Vec3 pos, float distance);
     engine::Vec3 getNearestEnemryPos(engine::Vec3 pos, float distance) const;
     engine::Vec3 getEndEnemryPos(engine::Vec3 pos, float distance) const;
+    // The same three as units (none when nothing qualifies): the battle's own shots use these, so a unit
+    // standing at the origin (a hero opponent) is still a target.
+    UnitObject* randomEnemy(engine::Vec3 pos, float distance);
+    UnitObject* nearestEnemy(engine::Vec3 pos, float distance) const;
+    UnitObject* endEnemy(engine::Vec3 pos, float distance) const;
 
     // None when the reduced-effects option hides it (the Damage_02 effect always shows).
     EffectBase* makeEffect(GameDef::EffectType type, engine::Vec2 pos);

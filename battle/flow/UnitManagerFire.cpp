@@ -26,7 +26,6 @@ using engine::Vec3;
 using GD = GameDef;
 using flow::at;
 using flow::flat;
-using flow::isZero;
 using flow::positionOf;
 using flow::record;
 
@@ -135,8 +134,7 @@ void UnitManager::runCheckAuto() {
     m_timeAutoCur += GameManager::deltaTime();
     const float period = cur.autoSpeed > 0 ? 0.8f : m_timeAutoMax;
     if (m_timeAutoCur >= period && getLiveEnermyCnt() > 0) {
-        const Vec3 target = getEndEnemryPos({}, 0);
-        if (!isZero(target)) makeMissileBySkill(flat(target));
+        if (const UnitObject* target = endEnemy({}, 0)) makeMissileBySkill(flat(positionOf(target)));
         m_timeAutoCur = 0;
     }
 }
@@ -152,7 +150,7 @@ void UnitManager::runCheckTeacher() {
 
 void UnitManager::setTeacherFire() {
     setFireTeacherMotion();
-    const Vec3 p = getRandomEnemryPos({}, 0);
+    const Vec3 p = positionOf(randomEnemy({}, 0));
     makeEffect(GD::EffectType_DamageTeacher, flat(p));
     setCircleDamage(p, 5000, 1.2f, false, false, false);
 }
@@ -167,7 +165,7 @@ void UnitManager::runCheckMagicBook() {
     if (book < 0 || book >= GD::DEF_MAGIC_BOOK_SIZE) return;
     m_timeMagicBookCur += GameManager::deltaTime();
     if (m_timeMagicBookCur < lm->getMagicBookFrieTerm(book)) return;
-    const Vec3 target = getRandomEnemryPos({}, 0);
+    const Vec3 target = positionOf(randomEnemy({}, 0));
     const auto type = static_cast<GD::MissileType>(GD::MagicMissile_01 + book);
     SoundManager::playSFX(GD::missileTypeName(type));
     if (book == 0) {
@@ -235,8 +233,9 @@ void UnitManager::runCheckMissileSub(MissileObject* missile) {
     }
     case GD::MissileType_07: {
         if (m_arrUnitList.empty()) break;
-        const Vec3 target = getNearestEnemryPos(pos, 0);
-        if (isZero(target)) break;
+        const UnitObject* nearest = nearestEnemy(pos, 0);
+        if (!nearest) break;
+        const Vec3 target = positionOf(nearest);
         if (MissileObject* shot = ResourceManager::getMissile(GD::MissileType_01, pos, target)) {
             shot->m_damage = missile->m_damage;
             shot->m_bNoDamageEffet = true;
@@ -246,8 +245,8 @@ void UnitManager::runCheckMissileSub(MissileObject* missile) {
         break;
     }
     case GD::MissileType_08: {
-        const Vec3 target = getRandomEnemryPos(pos, attackRange(GD::MissileType_08));
-        if (!isZero(target)) makeDamagedEffect(GD::MissileType_08, target, missile->m_damage, true);
+        if (const UnitObject* target = randomEnemy(pos, attackRange(GD::MissileType_08)))
+            makeDamagedEffect(GD::MissileType_08, positionOf(target), missile->m_damage, true);
         break;
     }
     case GD::MissileType_10: {
@@ -255,7 +254,8 @@ void UnitManager::runCheckMissileSub(MissileObject* missile) {
         const int n = GameManager::range(1, 2);
         for (int k = 0; k < n; ++k) {
             if (getLiveEnermyCnt(pos, range) <= 0) continue;
-            makeDamagedEffect(GD::MissileType_10, getRandomEnemryPos(pos, range), missile->m_damage, true);
+            makeDamagedEffect(GD::MissileType_10, positionOf(randomEnemy(pos, range)), missile->m_damage,
+                              true);
         }
         break;
     }
@@ -397,8 +397,8 @@ void UnitManager::runCheckEnermy() {
         if (u->m_bHaveLightingAlien) {
             u->m_bHaveLightingAlien = false;
             const Vec3 from = positionOf(u);
-            const Vec3 target = getNearestEnemryPos(from, 0);
-            if (!isZero(target)) {
+            if (const UnitObject* nearest = nearestEnemy(from, 0)) {
+                const Vec3 target = positionOf(nearest);
                 SoundManager::playSFX(GD::missileTypeName(GD::MissileType_06));
                 if (MissileObject* m = ResourceManager::getMissile(GD::MissileType_06, from, target))
                     m_arrMissileList.emplace_back(m);

@@ -415,6 +415,8 @@ void sceneGame::onClickRetry() {
         return; // asked again next frame
     GameManager::isPause = true;
     showPopup(popupRetry.get());
+    // The price is charged exactly; the label rounds it to two decimals (a normal stage's price is
+    // computed in single precision, which would print as 5.59500026702881).
     const double price = levels() ? levels()->getRubySpentByRetry(GameManager::gameType) : 0;
     setText(textPopupRetryGem, I18NManager::Format(I18NManager::Get("UI_RETRY_PRICE"),
                                                    {MoneyManager::formatNumber(price, 0, 2)}));

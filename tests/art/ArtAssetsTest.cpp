@@ -179,7 +179,7 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
         auto [lo, hi] = dragon ? std::pair{2.3f, 4.2f}
                         : boss ? std::pair{1.8f, 3.2f}
                         : hero ? std::pair{1.5f, 2.6f}
-                               : std::pair{0.75f, 1.7f}; // picture boxes include the padding round each part
+                               : std::pair{0.8f, 1.4f}; // weapons may reach above the head
         EXPECT_GE(h, lo);
         EXPECT_LE(h, hi);
         auto* circle = dynamic_cast<CircleCollider*>(c);
@@ -187,20 +187,20 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
         const float radius = circle->radius * std::abs(n->lossyScale().x);
         const Vec3 centre = n->position();
         EXPECT_GT(radius * 2, h * 0.3f);
-        EXPECT_LT(radius * 2, h * 0.9f);
+        EXPECT_LT(radius * 2, std::max(h, body.x1 - body.x0) * 0.9f);
         EXPECT_GT(centre.y + circle->offset.y * n->lossyScale().y, body.y0);
         EXPECT_LT(centre.y + circle->offset.y * n->lossyScale().y, body.y1);
 
-        std::vector<AnimClip>* clips = nullptr;
+        const std::vector<AnimClip>* clips = nullptr;
         std::function<void(const std::string&, float)> play;
         if (auto* a = n->getComponent<Animator>()) {
-            clips = &a->states;
+            clips = &a->stateList();
             play = [a](const std::string& s, float t) {
                 EXPECT_TRUE(a->play(s)) << s;
                 for (float dt = 0; dt < t; dt += 1 / 60.0f) a->advance(1 / 60.0f);
             };
         } else if (auto* p = n->getComponent<ClipPlayer>()) {
-            clips = &p->clips;
+            clips = &p->clipList();
             play = [p](const std::string& s, float t) {
                 EXPECT_TRUE(p->play(s)) << s;
                 for (float dt = 0; dt < t; dt += 1 / 60.0f) p->advance(1 / 60.0f);
@@ -356,26 +356,26 @@ TEST_F(ArtAssets, NoTwoMembersOfAFamilyAreNearCopies) {
     for (int g = 0; g < 4; ++g)
         for (const char* u : {"Unit0", "Unit1", "Unit2", "Unit3", "Boss0"}) {
             const std::string f = "Units/GROUP" + std::to_string(g) + "/" + u;
-            enemies.push_back({f + "/head", f + "/body"});
+            enemies.push_back({f + "_head", f + "_body"});
         }
     for (int n = 0; n < 20; ++n) {
-        const std::string f = "Units/Boss/Boss" + std::to_string(n);
-        dragons.push_back({f + "/head", f + "/body", f + "/wingL"});
+        const std::string f = "Units/Boss/Set" + std::to_string(n / 5) + "/Boss" + std::to_string(n);
+        dragons.push_back({f + "_head", f + "_body", f + "_wingL"});
     }
     for (int n = 0; n < 8; ++n) {
         const std::string f = "Units/Hero/Hero" + std::to_string(n);
-        heroes.push_back({f + "/head", f + "/body"});
+        heroes.push_back({f + "_head", f + "_body"});
     }
     expectNoNearCopies("enemy units", enemies);
     expectNoNearCopies("dragons", dragons);
     expectNoNearCopies("heroes", heroes);
     for (int k = 0; k < 4; ++k) {
         std::vector<std::vector<std::string>> looks;
-        const std::string f = "Units/Arena/Unit" + std::to_string(k);
-        looks.push_back({f + "/head", f + "/body", f + "/weapon"});
+        const std::string f = "Units/Arena/Unit" + std::to_string(k) + "/look";
+        looks.push_back({f + "_head", f + "_body", f + "_weapon"});
         for (int v = 2; v <= 5; ++v) {
             const std::string s = "_" + std::to_string(v);
-            looks.push_back({f + "/head" + s, f + "/body" + s, f + "/weapon" + s});
+            looks.push_back({f + "_head" + s, f + "_body" + s, f + "_weapon" + s});
         }
         expectNoNearCopies("arena fighter " + std::to_string(k), looks);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Every template and picture path the battle and the menu ask for by name, built the way the loaders
 // build them (enumerator names, stage and grade numbers).
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 
 #include <string>
 #include <vector>

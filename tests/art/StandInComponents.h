@@ -2,7 +2,7 @@
 // Test-local stand-ins for the battle behaviours that templates name (the contract's type names and
 // fields), so the art can be checked on its own. The unit stand-in records the animation events it hears
 // and knows the handler names a unit offers.
-#include "core/GameDef.h"
+#include "base/GameDef.h"
 #include "engine/anim/Animator.h"
 #include "engine/layout/LayoutFields.h"
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,29 @@ struct Sheet {
     std::vector<SheetCell> cells;
 };
 
+// A battle scene put together from finished pictures, to judge the whole look: pictures placed with their
+// centres at reference-pixel positions (720×1280, y down), optionally shrunk by a whole factor.
+struct Placement {
+    std::string picture;
+    double x = 0, y = 0;
+    int shrink = 1;
+};
+struct Mockup {
+    std::string name;
+    std::vector<Placement> items; // drawn in order, the first is the background
+};
+
 struct Output {
-    std::map<std::string, std::string> pictures;      // asset path → SVG text (shipped)
+    std::map<std::string, std::string> pictures; // asset path → SVG text (shipped)
+    // Pictures cut down to their drawn part after rasterising; a template node showing one is moved by
+    // the cut's offset, so the drawing stays where it was drawn.
+    std::set<std::string> trimmed;
     std::map<std::string, std::string> sheetPictures; // key → SVG text (contact sheets only)
     std::map<std::string, json> templates;            // asset path → layout JSON
     std::vector<Sheet> sheets;
+    std::vector<Mockup> mockups;
 
     void picture(const std::string& path, const Svg& svg) { pictures[path] = svg.str(); }
-    Sheet& sheet(const std::string& name, int cell, int columns) {
-        sheets.push_back({name, cell, columns, {}});
-        return sheets.back();
-    }
 };
 
 // Recipes: one JSON file per family under the recipe folder. Throws std::runtime_error naming the file

@@ -303,14 +303,15 @@ std::vector<RigClip> dragonClips() {
 
 void makeDragons(const std::string& recipes, Output& out) {
     json r = loadRecipe(recipes, "dragons");
-    Sheet sheet{"dragons", 320, 5, {}};
-    Sheet poses{"dragon_poses", 320, 5, {}};
+    Sheet sheet{"dragons", 440, 5, {}};
+    Sheet poses{"dragon_poses", 440, 5, {}};
     int n = 0;
     for (const json& m : r["members"]) {
         const std::string where = "dragons.json Boss" + std::to_string(n);
         Dragon d = readDragon(m, where);
         Rig rig;
-        rig.spriteFolder = "Units/Boss/Boss" + std::to_string(n);
+        // Five dragons share an atlas folder.
+        rig.spriteFolder = "Units/Boss/Set" + std::to_string(n / 5) + "/Boss" + std::to_string(n);
         Svg scratch(1, 1);
         rig.parts.push_back(
             {"aura", "", 0, -10, 9, int(40 + 4 * 22 + 6), d.danger > 0 ? auraArt(d, scratch) : "", {}});
@@ -323,7 +324,8 @@ void makeDragons(const std::string& recipes, Output& out) {
         rig.parts.push_back({"body", "", 0, 10, 0, 90, bodyArt(d), {}});
         rig.parts.push_back({"armL", "", -40, 0, -1, 50, armArt(d, -1), {}});
         rig.parts.push_back({"armR", "", 40, 0, -1, 50, armArt(d, 1), {}});
-        rig.parts.push_back({"head", "", 0, -60, -2, 110, headArt(d), {}});
+        // The head is drawn a quarter larger than the body's scale: it is what the player reads first.
+        rig.parts.push_back({"head", "", 0, -60, -2, 150, group("scale(1.25)", headArt(d)), {}});
         rig.clips = dragonClips();
         // The game scales a dragon to 0.00646; the rig's 155 (times the member's size) brings it back.
         rig.rootScale = 0.00646;
@@ -333,9 +335,9 @@ void makeDragons(const std::string& recipes, Output& out) {
         rig.colliderY = -5 * worldScale;
         emitRig(rig, "Prefabs/UnitBoss/Boss" + std::to_string(n), out);
         const std::string id = rig.spriteFolder + "#idle";
-        out.sheetPictures[id] = poseSvg(rig, "idle", 0, sheet.cell, 0.95 * d.size);
+        out.sheetPictures[id] = poseSvg(rig, "idle", 0, sheet.cell, d.size);
         sheet.cells.push_back({id});
-        if (n == 0 || n == 19) addPoseCells(rig, rig.spriteFolder, out, poses, 0.95 * d.size);
+        if (n == 0 || n == 19) addPoseCells(rig, rig.spriteFolder, out, poses, d.size);
         ++n;
     }
     if (n != 20) throw std::runtime_error("dragons.json: needs twenty dragons");

@@ -30,7 +30,7 @@ std::string partPath(const Rig& rig, const RigPart& p) {
 }
 
 std::string picturePath(const Rig& rig, const RigPart& p, size_t variant) {
-    return rig.spriteFolder + "/" + p.name + (variant ? "_" + std::to_string(variant + 1) : "");
+    return rig.spriteFolder + "_" + p.name + (variant ? "_" + std::to_string(variant + 1) : "");
 }
 
 Svg partPicture(const RigPart& p, const std::string& art) {
@@ -43,7 +43,10 @@ json partNode(const Rig& rig, const RigPart& p) {
     json n = node(jointName(p));
     n["position"] = vec(p.x / 100.0, -p.y / 100.0);
     if (p.variants.empty()) {
-        if (!p.art.empty()) n["components"].push_back(spriteComp(picturePath(rig, p, 0), p.depth * 0.001));
+        // The joint turns; its picture sits on a child that the build moves to where the drawing is.
+        if (!p.art.empty())
+            n["children"].push_back(
+                node("art", json::array({spriteComp(picturePath(rig, p, 0), p.depth * 0.001)})));
     } else {
         json slot = node(p.name);
         for (size_t v = 0; v < p.variants.size(); ++v) {
@@ -128,9 +131,12 @@ void emitRig(const Rig& rig, const std::string& templatePath, Output& out, json 
     for (const RigPart& p : rig.parts) {
         if (p.variants.empty()) {
             if (!p.art.empty()) out.picture(picturePath(rig, p, 0), partPicture(p, p.art));
+            if (!p.art.empty()) out.trimmed.insert(picturePath(rig, p, 0));
         } else {
-            for (size_t v = 0; v < p.variants.size(); ++v)
+            for (size_t v = 0; v < p.variants.size(); ++v) {
                 out.picture(picturePath(rig, p, v), partPicture(p, p.variants[v]));
+                out.trimmed.insert(picturePath(rig, p, v));
+            }
         }
     }
     json pivot = node("Pivot");
@@ -193,7 +199,9 @@ void addPoseCells(const Rig& rig, const std::string& key, Output& out, Sheet& sh
         poses = {{"idle", 1}, {"run", 1}, {"attack1", 2}, {"hurt2", 1}, {"dead", 2}};
     }
     int i = 0;
-    for (const auto& [clip, k] : poses) {
+    for (const auto& pose : poses) {
+        const std::string& clip = pose.first;
+        const size_t k = pose.second;
         if (std::none_of(rig.clips.begin(), rig.clips.end(),
                          [&](const RigClip& c) { return c.name == clip; }))
             continue;

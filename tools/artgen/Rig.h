@@ -41,7 +41,7 @@ struct RigClip {
 };
 
 struct Rig {
-    std::string spriteFolder; // pictures go to spriteFolder + "/" + part name
+    std::string spriteFolder; // pictures go to spriteFolder + "_" + part name (one atlas folder per family)
     std::vector<RigPart> parts;
     std::vector<RigClip> clips;
     double rootScale = 1; // the template root's scale (the scale the game sets on bosses)

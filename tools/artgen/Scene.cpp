@@ -129,6 +129,54 @@ Svg background(const json& m, const std::string& where) {
         o += ellipseEl(W / 2.0, 640, 300, 210, "", hex(accent), 5, 0.55);
         o += ellipseEl(W / 2.0, 640, 200, 140, "", hex(accent), 3, 0.4);
     }
+    // A worn path up the middle of the field, and soft patches across it.
+    if (theme == "forest" || theme == "crystal") {
+        o += pathEl("M" + P(W / 2.0 - 150, H) + "Q" + P(W / 2.0 - 20, 800) + " " +
+                        P(W / 2.0 - 40, horizon + 50) + "L" + P(W / 2.0 + 40, horizon + 50) + "Q" +
+                        P(W / 2.0 + 60, 800) + " " + P(W / 2.0 + 150, H) + "Z",
+                    hex(lighter(ground0, 0.12)), "", 0, 0.45);
+    }
+    for (int i = 0; i < 16; ++i) {
+        const double x = u(rng) * W, y = horizon + 80 + u(rng) * (H - horizon - 200);
+        o += ellipseEl(x, y, 40 + 50 * u(rng), 12 + 14 * u(rng), hex(lighter(ground0, 0.1 + 0.1 * u(rng))),
+                       "", 0, 0.35);
+    }
+    // Props framing the field at both sides: bushes, broken columns, crystal clusters or torches.
+    for (int i = 0; i < 10; ++i) {
+        const double side = i % 2 ? 1 : -1;
+        const double y = horizon + 110 + (i / 2) * 150 + 30 * u(rng);
+        const double x = W / 2.0 + side * (W / 2.0 - 20 - 30 * u(rng));
+        const double k = 0.7 + (y - horizon) / H;
+        if (theme == "forest") {
+            o += sh(blobD(x, y, 46 * k, 30 * k, 6, 0.12, u(rng) * 6), darker(mix(ground1, accent, 0.25), 0.2),
+                    x, y, 30 * k);
+            o += circleEl(x + 10 * k, y - 8 * k, 4 * k, hex(lighter(accent, 0.3)), "", 0, 0.9);
+        } else if (theme == "ruins") {
+            o += sh("M" + P(x - 18 * k, y + 10 * k) + "L" + P(x - 18 * k, y - 50 * k) + "L" +
+                        P(x - 4 * k, y - 58 * k) + "L" + P(x + 6 * k, y - 46 * k) + "L" +
+                        P(x + 18 * k, y - 54 * k) + "L" + P(x + 18 * k, y + 10 * k) + "Z",
+                    lighter(far, 0.2), x, y - 20 * k, 18 * k);
+            o += ellipseEl(x, y + 12 * k, 30 * k, 8 * k, "#000000", "", 0, 0.3);
+        } else if (theme == "crystal") {
+            for (int c = 0; c < 3; ++c) {
+                const double cx = x + (c - 1) * 14 * k, h = (40 + 30 * u(rng)) * k;
+                o += sh(polyD({{cx - 9 * k, y},
+                               {cx - 5 * k, y - h * 0.8},
+                               {cx, y - h},
+                               {cx + 5 * k, y - h * 0.75},
+                               {cx + 9 * k, y}}),
+                        mix(accent, far, 0.2 + 0.3 * u(rng)), cx, y - h / 2, 9 * k, 2.5);
+            }
+            o += ellipseEl(x, y, 50 * k, 14 * k, svg.radial(accent, 0.45, accent, 0));
+        } else {
+            o += rectEl(x - 5 * k, y - 50 * k, 10 * k, 60 * k, 3, "#5a3a22", "#2a1a10", 2.5);
+            o +=
+                circleEl(x, y - 60 * k, 26 * k, svg.radial(parseHex("#ffcf5a"), 0.7, parseHex("#ff6a1a"), 0));
+            o += pathEl("M" + P(x, y - 76 * k) + "Q" + P(x + 10 * k, y - 60 * k) + " " + P(x, y - 52 * k) +
+                            "Q" + P(x - 10 * k, y - 60 * k) + " " + P(x, y - 76 * k) + "Z",
+                        "#ffd36a", "#b8420c", 2);
+        }
+    }
     // Scattered details: grass tufts, stones, glowing flowers or shards.
     for (int i = 0; i < 60; ++i) {
         const double x = u(rng) * W, y = horizon + 60 + u(rng) * (H - horizon - 120);
@@ -423,6 +471,42 @@ void makeBattlefield(const std::string& recipes, Output& out) {
         add("art/skill/lock", s);
     }
     out.sheets.push_back(sheet);
+
+    // A battle put together from the finished pictures (world x, y → reference pixels).
+    auto at = [](const std::string& pic, double x, double y, int shrink = 1) {
+        return Placement{pic, 360 + x * 100, 640 - y * 100, shrink};
+    };
+    Mockup m{"battle_mockup",
+             {at("Background/Normal/background0", 0, 0),
+              at("Units/GROUP0/Boss0#0", 0.1, 1.7),
+              at("Units/GROUP0/Unit0#0", -1.7, 2.2),
+              at("Units/GROUP0/Unit1#1", 1.6, 2.0),
+              at("Units/GROUP0/Unit2#0", -1.2, 0.2),
+              at("Units/GROUP0/Unit3#3", 1.0, -0.9),
+              at("art/ui/hp_frame", -1.2, -0.3),
+              at("art/ui/hp_fill", -1.2, -0.3),
+              at("Effects/EffectType_Damage_Common#peak", 1.0, -0.6),
+              at("Missiles/MissileType_05#sheet", 0.6, -1.8),
+              at("Missiles/MissileType_08#sheet", -0.3, -0.4),
+              at("Missiles/MissileType_01#sheet", 0.2, 0.9),
+              at("art/battle/hero", 0, -3.45),
+              at("Staff/staff_30", 0.45, -3.0, 1),
+              at("art/battle/teacher", -2.5, -3.2),
+              at("art/battle/teacher_staff", -1.95, -3.25),
+              at("art/battle/book_3", 2.6, -2.75, 2),
+              at("art/hud/coin", -3.2, 5.9),
+              at("art/hud/ruby", -1.2, 5.9),
+              at("art/hud/level", 1.0, 5.9),
+              at("art/hud/pause", 3.2, 5.9),
+              at("art/hud/mana", -3.2, -4.55),
+              at("art/hud/exp", -3.2, -5.0),
+              at("art/hud/auto", 3.2, -4.6)}};
+    for (int k = 0; k < 10; ++k)
+        m.items.push_back(at("art/skill/skill_" + std::to_string(k), -3.15 + k * 0.7, -5.85, 2));
+    m.items.push_back(at("art/skill/frame_selected", -3.15 + 2 * 0.7, -5.85, 2));
+    m.items.push_back(at("art/skill/cover_dark", -3.15 + 9 * 0.7, -5.85, 2));
+    m.items.push_back(at("art/skill/lock", -3.15 + 9 * 0.7, -5.85, 1));
+    out.mockups.push_back(m);
 
     // The HP bar (frame with the fill as its first child) and the floating damage number.
     {

@@ -147,59 +147,60 @@ std::string headArt(const Look& l) {
                       "", hex(outlineOf(l.skin)), 2.2 * s);
     }
 
-    // On top: headgear.
+    // On top: headgear (on a slime, down on the top of its jelly).
+    const double gy = l.head == "face" ? cy + r * 0.55 : cy;
     if (l.headgear == "helmet") {
-        out += shape("M" + P(-r * 1.08, cy - r * 0.05) + "A" + num(r * 1.08) + " " + num(r * 1.08) +
-                         " 0 0 1 " + P(r * 1.08, cy - r * 0.05) + "Z",
-                     l.trim, 0, cy - r * 0.5, r);
-        out += shape(capsuleD(-r * 1.15, cy - r * 0.05, r * 1.15, cy - r * 0.05, r * 0.28),
-                     darker(l.trim, 0.15), 0, cy, r * 0.3, 2 * s);
-        out += shape(polyD({{0, cy - r * 1.1}, {-r * 0.12, cy - r * 1.55}, {r * 0.12, cy - r * 1.55}}),
-                     l.cloth, 0, cy - r * 1.3, r * 0.2, 2 * s);
+        out += shape("M" + P(-r * 1.08, gy - r * 0.05) + "A" + num(r * 1.08) + " " + num(r * 1.08) +
+                         " 0 0 1 " + P(r * 1.08, gy - r * 0.05) + "Z",
+                     l.trim, 0, gy - r * 0.5, r);
+        out += shape(capsuleD(-r * 1.15, gy - r * 0.05, r * 1.15, gy - r * 0.05, r * 0.28),
+                     darker(l.trim, 0.15), 0, gy, r * 0.3, 2 * s);
+        out += shape(polyD({{0, gy - r * 1.1}, {-r * 0.12, gy - r * 1.55}, {r * 0.12, gy - r * 1.55}}),
+                     l.cloth, 0, gy - r * 1.3, r * 0.2, 2 * s);
     } else if (l.headgear == "hood") {
         out +=
-            shape("M" + P(-r * 1.2, cy + r * 0.1) + "Q" + P(-r * 1.2, cy - r * 1.35) + " " +
-                      P(0, cy - r * 1.45) + "Q" + P(r * 1.2, cy - r * 1.35) + " " + P(r * 1.2, cy + r * 0.1) +
-                      "Q" + P(0, cy - r * 0.95) + " " + P(-r * 1.2, cy + r * 0.1) + "Z",
-                  l.cloth, 0, cy - r * 0.8, r * 0.8);
+            shape("M" + P(-r * 1.2, gy + r * 0.1) + "Q" + P(-r * 1.2, gy - r * 1.35) + " " +
+                      P(0, gy - r * 1.45) + "Q" + P(r * 1.2, gy - r * 1.35) + " " + P(r * 1.2, gy + r * 0.1) +
+                      "Q" + P(0, gy - r * 0.95) + " " + P(-r * 1.2, gy + r * 0.1) + "Z",
+                  l.cloth, 0, gy - r * 0.8, r * 0.8);
     } else if (l.headgear == "crown") {
-        out += shape(polyD({{-r * 0.8, cy - r * 0.65},
-                            {-r * 0.85, cy - r * 1.45},
-                            {-r * 0.4, cy - r * 1.0},
-                            {0, cy - r * 1.65},
-                            {r * 0.4, cy - r * 1.0},
-                            {r * 0.85, cy - r * 1.45},
-                            {r * 0.8, cy - r * 0.65}}),
-                     l.trim, 0, cy - r, r * 0.6);
-        out += circleEl(0, cy - r * 0.95, r * 0.14, hex(l.eyes), hex(outlineOf(l.eyes)), 1.5 * s);
+        out += shape(polyD({{-r * 0.8, gy - r * 0.65},
+                            {-r * 0.85, gy - r * 1.45},
+                            {-r * 0.4, gy - r * 1.0},
+                            {0, gy - r * 1.65},
+                            {r * 0.4, gy - r * 1.0},
+                            {r * 0.85, gy - r * 1.45},
+                            {r * 0.8, gy - r * 0.65}}),
+                     l.trim, 0, gy - r, r * 0.6);
+        out += circleEl(0, gy - r * 0.95, r * 0.14, hex(l.eyes), hex(outlineOf(l.eyes)), 1.5 * s);
     } else if (l.headgear == "cap") {
-        out += shape("M" + P(-r * 1.35, cy - r * 0.35) + "Q" + P(0, cy - r * 2.1) + " " +
-                         P(r * 1.35, cy - r * 0.35) + "Z",
-                     l.cloth, 0, cy - r * 0.9, r);
+        out += shape("M" + P(-r * 1.35, gy - r * 0.35) + "Q" + P(0, gy - r * 2.1) + " " +
+                         P(r * 1.35, gy - r * 0.35) + "Z",
+                     l.cloth, 0, gy - r * 0.9, r);
         for (int i = -1; i <= 1; ++i)
-            out += circleEl(i * r * 0.55, cy - r * (0.85 + 0.2 * (i == 0)), r * 0.16, "#fff6e0");
+            out += circleEl(i * r * 0.55, gy - r * (0.85 + 0.2 * (i == 0)), r * 0.16, "#fff6e0");
     } else if (l.headgear == "bandana") {
-        out += shape(capsuleD(-r * 0.98, cy - r * 0.45, r * 0.98, cy - r * 0.45, r * 0.42), l.cloth, 0,
-                     cy - r * 0.45, r * 0.4, 2 * s);
-        out += shape(polyD({{r * 0.9, cy - r * 0.45}, {r * 1.55, cy - r * 0.15}, {r * 1.35, cy + r * 0.25}}),
-                     l.cloth, r * 1.2, cy, r * 0.3, 2 * s);
+        out += shape(capsuleD(-r * 0.98, gy - r * 0.45, r * 0.98, gy - r * 0.45, r * 0.42), l.cloth, 0,
+                     gy - r * 0.45, r * 0.4, 2 * s);
+        out += shape(polyD({{r * 0.9, gy - r * 0.45}, {r * 1.55, gy - r * 0.15}, {r * 1.35, gy + r * 0.25}}),
+                     l.cloth, r * 1.2, gy, r * 0.3, 2 * s);
     } else if (l.headgear == "hair") {
         out +=
-            shape("M" + P(-r * 1.05, cy - r * 0.15) + "Q" + P(-r * 0.9, cy - r * 1.3) + " " +
-                      P(0, cy - r * 1.2) + "Q" + P(r * 0.9, cy - r * 1.3) + " " + P(r * 1.05, cy - r * 0.15) +
-                      "Q" + P(r * 0.3, cy - r * 0.8) + " " + P(-r * 1.05, cy - r * 0.15) + "Z",
-                  l.hair, 0, cy - r * 0.7, r * 0.7);
+            shape("M" + P(-r * 1.05, gy - r * 0.15) + "Q" + P(-r * 0.9, gy - r * 1.3) + " " +
+                      P(0, gy - r * 1.2) + "Q" + P(r * 0.9, gy - r * 1.3) + " " + P(r * 1.05, gy - r * 0.15) +
+                      "Q" + P(r * 0.3, gy - r * 0.8) + " " + P(-r * 1.05, gy - r * 0.15) + "Z",
+                  l.hair, 0, gy - r * 0.7, r * 0.7);
     } else if (l.headgear == "hat") {
-        out += shape(ellipseD(0, cy - r * 0.7, r * 1.5, r * 0.3), l.cloth, 0, cy - r * 0.7, r);
-        out += shape("M" + P(-r * 0.8, cy - r * 0.75) + "L" + P(r * 0.3, cy - r * 2.5) + "L" +
-                         P(r * 0.8, cy - r * 0.75) + "Z",
-                     l.cloth, 0, cy - r * 1.4, r * 0.7);
-        out += shape(capsuleD(-r * 0.8, cy - r * 0.85, r * 0.8, cy - r * 0.85, r * 0.25), l.trim, 0,
-                     cy - r * 0.85, r * 0.3, 2 * s);
+        out += shape(ellipseD(0, gy - r * 0.7, r * 1.5, r * 0.3), l.cloth, 0, gy - r * 0.7, r);
+        out += shape("M" + P(-r * 0.8, gy - r * 0.75) + "L" + P(r * 0.3, gy - r * 2.5) + "L" +
+                         P(r * 0.8, gy - r * 0.75) + "Z",
+                     l.cloth, 0, gy - r * 1.4, r * 0.7);
+        out += shape(capsuleD(-r * 0.8, gy - r * 0.85, r * 0.8, gy - r * 0.85, r * 0.25), l.trim, 0,
+                     gy - r * 0.85, r * 0.3, 2 * s);
     } else if (l.headgear == "mask") {
-        out += shape(capsuleD(-r * 0.95, cy - r * 0.1, r * 0.95, cy - r * 0.1, r * 0.55), l.cloth, 0,
-                     cy - r * 0.1, r * 0.5, 2 * s);
-        out += glowEyes(l, cy - r * 0.1, r * 0.42, r * 0.18, true);
+        out += shape(capsuleD(-r * 0.95, gy - r * 0.1, r * 0.95, gy - r * 0.1, r * 0.55), l.cloth, 0,
+                     gy - r * 0.1, r * 0.5, 2 * s);
+        out += glowEyes(l, gy - r * 0.1, r * 0.42, r * 0.18, true);
     }
     return out;
 }
@@ -208,7 +209,7 @@ std::string bodyArt(const Look& l) {
     const double s = l.height / 100, w = 17 * s * l.width, h = 17 * s;
     std::string out;
     if (l.body == "slime") {
-        const double rx = 30 * s * l.width, ry = 27 * s, cy = 8 * s;
+        const double rx = 34 * s * l.width, ry = 39 * s, cy = 8 * s;
         out += shape(blobD(0, cy, rx, ry, 5, 0.04, 1.2), l.skin, 0, cy, rx);
         out += ellipseEl(-rx * 0.4, cy - ry * 0.45, rx * 0.22, ry * 0.14, "#ffffff", "", 0, 0.7);
         out += circleEl(rx * 0.35, cy + ry * 0.3, rx * 0.1, hex(lighter(l.skin, 0.5)), "", 0, 0.6);
@@ -483,7 +484,7 @@ Rig humanoidRig(const Look& l, const std::string& folder, bool boss, bool legacy
     rig.parts.push_back({"legL", "", -9 * s * w, 16 * s, 2, half(36), legArt(l, false), {}});
     rig.parts.push_back({"legR", "", 9 * s * w, 16 * s, 2, half(36), legArt(l, true), {}});
     rig.parts.push_back({"body", "", 0, 4 * s, 0, half(l.body == "robe" ? 44 : 40), bodyArt(l), {}});
-    rig.parts.push_back({"head", "", 0, (slime ? -8 : -14) * s, -1, half(44), headArt(l), {}});
+    rig.parts.push_back({"head", "", 0, (slime ? -12 : -14) * s, -1, half(44), headArt(l), {}});
     rig.parts.push_back(
         {"armL", "", -(slime ? 26 : 16) * s * w, (slime ? 4 : -8) * s, -2, half(32), armArt(l, false), {}});
     rig.parts.push_back(
@@ -493,6 +494,10 @@ Rig humanoidRig(const Look& l, const std::string& folder, bool boss, bool legacy
     rig.clips = humanoidClips(s, boss, slime);
     rig.colliderRadius = 0.36 * l.height / 100 * std::max(1.0, w);
     rig.colliderY = 0.02 * l.height / 100;
+    if (slime) { // the jelly sits low and wide
+        rig.colliderRadius = 0.3 * l.height / 100 * w;
+        rig.colliderY = -0.08 * l.height / 100;
+    }
     if (legacy) {
         // Heroes: a calm idle and a casting strike, looping in the clip player.
         rig.legacyClips = true;
@@ -519,7 +524,7 @@ Rig humanoidRig(const Look& l, const std::string& folder, bool boss, bool legacy
 void makeUnits(const std::string& recipes, Output& out) {
     json r = loadRecipe(recipes, "units");
     Sheet units{"units", 128, 5, {}};
-    Sheet bosses{"unit_bosses", 256, 5, {}};
+    Sheet bosses{"unit_bosses", 300, 5, {}};
     for (const json& m : r["members"]) {
         const std::string where = "units.json " + m.value("name", std::string("?"));
         const int g = int(numberField(m, "group", where));
@@ -573,7 +578,7 @@ void makeArena(const std::string& recipes, Output& out) {
             for (auto it = sk.begin(); it != sk.end(); ++it) merged[it.key()] = it.value();
             looks.push_back(readLook(merged, where + " skin"));
         }
-        const std::string folder = "Units/Arena/Unit" + std::to_string(n);
+        const std::string folder = "Units/Arena/Unit" + std::to_string(n) + "/look"; // one atlas per fighter
         Rig rig = humanoidRig(looks[0], folder, false);
         // Each body part becomes a slot whose children are its five looks; the weapon slot is "weapon".
         std::vector<std::string> slots;

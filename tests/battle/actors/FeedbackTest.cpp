@@ -6,6 +6,7 @@
 #include "battle/actors/HPBar.h"
 #include "battle/actors/Skin.h"
 #include "battle/actors/UnitObject.h"
+#include "engine/anim/Animator.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Widgets.h"
@@ -153,6 +154,8 @@ TEST_F(FeedbackTest, EffectsRemoveThemselvesOnceTheirParticlesEnd) {
     ASSERT_NE(pooled, nullptr);
     EXPECT_EQ(pooled->m_type, GameDef::EffectType_EnermyDie); // from its template
     engine::Handle<EffectBase> looseHandle = loose;
+    // A pooled kind made outside its pool is removed like any other effect once it has finished.
+    engine::Handle<engine::Node> stray = engine::instantiateTemplate("Prefabs/Effect/EffectType_EnermyDie");
     engine::Node* bare = engine::Node::create("bare");
     engine::Handle<EffectBase> bareHandle = bare->addComponent<EffectBase>();
     bareHandle->m_type = GameDef::EffectType_Damage_01;
@@ -162,6 +165,7 @@ TEST_F(FeedbackTest, EffectsRemoveThemselvesOnceTheirParticlesEnd) {
     EXPECT_EQ(ObjectPool::instance()->usingCount("EffectType_EnermyDie"), 1u);
     tick(60);
     EXPECT_FALSE(looseHandle);
+    EXPECT_FALSE(stray);
     EXPECT_EQ(ObjectPool::instance()->usingCount("EffectType_EnermyDie"), 0u);
     EXPECT_EQ(ObjectPool::instance()->idleCount("EffectType_EnermyDie"), 4u);
 }
@@ -184,4 +188,31 @@ TEST_F(FeedbackTest, AutoRecycleRunsOnTheGameClockEvenWhilePaused) {
     ObjectPool::Spawn<EffectBase>("EffectType_Hero08Damage", {});
     EXPECT_TRUE(timer->m_isInit);
     EXPECT_EQ(timer->m_timer, 0);
+}
+
+TEST_F(FeedbackTest, CachedHandlesAreFetchedAgainOnceTheirObjectIsGone) {
+    auto* unit = make<UnitObject>();
+    engine::Node* rig = engine::Node::create("Rig", unit->node());
+    auto* first = rig->addComponent<engine::Animator>();
+    EXPECT_EQ(unit->cachedAnimator(), first); // found below the object
+    engine::destroy(first);
+    EXPECT_EQ(unit->cachedAnimator(), nullptr); // marked for destruction already counts as gone
+    tick();
+    auto* second = unit->node()->addComponent<engine::Animator>();
+    EXPECT_EQ(unit->cachedAnimator(), second);
+    EXPECT_EQ(unit->cachedTransform(), unit->node());
+    EXPECT_EQ(unit->cachedRectTransform(), nullptr);
+}
+
+TEST_F(FeedbackTest, ASkinSlotPathThatNamesNoNodeIsReported) {
+    std::string error;
+    auto layout = engine::Layout::parse(
+        R"({ "root": { "name": "U", "components": [ { "type": "Skin", "skinTs": ["Body/head", "Body/nope"] } ],
+             "children": [ { "name": "Body", "children": [ { "name": "head" } ] } ] } })",
+        "skin-test", error);
+    ASSERT_TRUE(layout) << error;
+    engine::Node* n = layout->instantiate(nullptr, nullptr, error);
+    ASSERT_NE(n, nullptr) << error;
+    EXPECT_EQ(n->getComponent<Skin>()->skinTs.size(), 1u);
+    EXPECT_TRUE(log.contains("Body/nope"));
 }

@@ -2,9 +2,11 @@
 
 #include "ActorFixture.h"
 #include "battle/actors/DamageEffect.h"
+#include "battle/actors/EffectBase.h"
 #include "battle/actors/HPBar.h"
 #include "battle/actors/Skin.h"
 #include "battle/actors/UnitObject.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/ui/Widgets.h"
 
 class ResourceTest : public ActorTest {};
@@ -127,4 +129,64 @@ TEST(ShippedBattleAssets, EveryPathTheLoadersCanAskForExists) {
     for (const std::string& p : ResourceManager::allSpritePaths())
         if (!engine::findAssetFile(p, {".svg", ".png"})) missing.push_back(p);
     for (const std::string& p : missing) ADD_FAILURE() << "missing asset " << p;
+}
+
+// The shipped templates work with the game's own behaviours: every builder gives its object, pooled
+// effects carry their own type, and the units answer their animation events.
+class ShippedBattleTemplates : public ActorTest {
+protected:
+    void SetUp() override {
+        ActorTest::SetUp();
+        engine::setAssetRootsForTests({});
+        bool anyArt = false;
+        for (const auto& root : engine::assetRoots())
+            anyArt = anyArt || std::filesystem::exists(root / "Prefabs");
+        if (!anyArt) GTEST_SKIP() << "the battle art has not landed in assets/ yet";
+        engine::Node::create("CanvasHPBar");
+        engine::Node::create("CanvasDamage");
+        poolService();
+    }
+};
+
+TEST_F(ShippedBattleTemplates, EveryBuilderGivesItsObject) {
+    for (const char* pool : {"EffectType_EnermyDie", "EffectType_CoinBallExplosion",
+                             "EffectType_Damage_Common", "EffectType_Hero08Damage", "MissileType_01"})
+        EXPECT_GT(ObjectPool::instance()->idleCount(pool), 0u) << pool;
+    for (int t = 0; !GameDef::effectTypeName(t).empty(); ++t) {
+        const auto type = GameDef::EffectType(t);
+        const bool coin =
+            type == GameDef::EffectType_CoinBallMove || type == GameDef::EffectType_ManaBallMove ||
+            type == GameDef::EffectType_RubyBallMove || type == GameDef::EffectType_EnermyBossFire;
+        if (coin) {
+            EXPECT_NE(ResourceManager::getCoinEffect(type, {}), nullptr) << GameDef::effectTypeName(t);
+            continue;
+        }
+        EffectBase* e = ResourceManager::getEffect(type, {});
+        ASSERT_NE(e, nullptr) << GameDef::effectTypeName(t);
+        EXPECT_EQ(e->m_type, type);
+        EXPECT_NE(e->getComponent<engine::ParticleEmitter>(), nullptr) << GameDef::effectTypeName(t);
+    }
+    for (int t = 0; t < GameDef::MissileType_Max; ++t)
+        EXPECT_NE(ResourceManager::getMissile(GameDef::MissileType(t), {0, -3, 0}, {0, 3, 0}), nullptr) << t;
+    for (int stage : {0, 40, 80, 120}) {
+        EXPECT_NE(ResourceManager::getUnitNormal(stage), nullptr) << stage;
+        EXPECT_NE(ResourceManager::getNormalBoss(stage), nullptr) << stage;
+    }
+    for (int stage = 0; stage < 4; ++stage) EXPECT_NE(ResourceManager::getUnitArea(stage), nullptr);
+    for (int stage = 0; stage < GameDef::DEF_BOSS_SIZE; ++stage)
+        EXPECT_NE(ResourceManager::getUnitBoss(stage), nullptr);
+    for (int stage = 0; stage <= GameDef::DEF_HERO_SIZE; ++stage)
+        EXPECT_NE(ResourceManager::getUnitHero(stage), nullptr);
+    for (int lv = 0; lv <= GameDef::DEF_WEAPON_SIZE; ++lv)
+        EXPECT_NE(ResourceManager::getStaff(lv), nullptr) << lv;
+}
+
+TEST_F(ShippedBattleTemplates, AShippedUnitDiesThroughItsOwnAnimation) {
+    UnitObject* u = ResourceManager::getUnitNormal(3);
+    ASSERT_NE(u, nullptr);
+    tick();
+    u->setDamage(u->m_maxHP * 100, {0, 0, 0}, false);
+    EXPECT_EQ(u->m_unitState, UnitObject::State::Die);
+    for (int i = 0; i < 600 && !u->m_bRemove; ++i) tick();
+    EXPECT_TRUE(u->m_bRemove);
 }

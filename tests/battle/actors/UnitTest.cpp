@@ -175,6 +175,25 @@ TEST_F(UnitTest, AHeroOpponentAsksForRemovalAtOnce) {
     EXPECT_TRUE(hero->m_bRemove);
 }
 
+TEST_F(UnitTest, AHeroStrikesOncePerAttackAndIdlesAfterIt) {
+    UnitObject* hero = ResourceManager::getUnitHero(7);
+    tick();
+    hero->setAttack();
+    EXPECT_TRUE(hero->cachedAnimation()->isPlaying("Atk_0197"));
+    int strikes = 0;
+    for (int i = 0; i < 120; ++i) {
+        tick();
+        if (hero->m_bHaveBossMissile) {
+            ++strikes;
+            hero->m_bHaveBossMissile = false;
+        }
+        hero->m_timeActionCur = 0; // no new behaviour step in this window
+    }
+    EXPECT_EQ(strikes, 2); // the strike and the end of the one attack
+    EXPECT_EQ(hero->m_unitState, State::Wait);
+    EXPECT_TRUE(hero->cachedAnimation()->isPlaying("Idle_0197"));
+}
+
 TEST_F(UnitTest, BossStandsWalksAttacksAndStandsAgainAfterTheAttackEvent) {
     UnitObject* boss = unit(true, 0);
     boss->m_timeActionCur = boss->m_timeActionMax; // next tick: behaviour step

@@ -13,6 +13,11 @@ protected:
         BattleTest::SetUp();
         rec().lv = 5; // no teacher
         rec().mpMax = rec().mpCur = 1e12;
+        learnSkills();
+    }
+    // Every skill learned, so every kind does damage.
+    void learnSkills() {
+        for (int s = 0; s < GD::DEF_SKILL_SIZE; ++s) m_data.setSkillLv(s, 1);
     }
     static bool wasHit(const UnitObject* u) { return u->m_curHP < u->m_maxHP; }
     int countType(GD::MissileType type) const {
@@ -42,6 +47,7 @@ TEST_F(FiringTest, EveryMissileKindHitsWhatItsImpactAndTailsReach) {
         SCOPED_TRACE(GD::missileTypeName(c.type));
         build({});
         rec().lv = 5;
+        learnSkills();
         UnitObject* a = placeUnit(0, 1.0f);
         UnitObject* b = placeUnit(1.2f, 1.0f);
         UnitObject* far = placeUnit(-2.5f, 1.0f);
@@ -236,7 +242,7 @@ TEST_F(FiringTest, TheTeacherHelpsOnlyALevelZeroPlayer) {
     seconds(1.9f);
     EXPECT_FALSE(wasHit(u));
     seconds(0.2f);
-    EXPECT_DOUBLE_EQ(u->m_maxHP - u->m_curHP >= 5000 ? 5000 : 0, 5000);
+    EXPECT_GE(u->m_maxHP - u->m_curHP, 5000) << "5000 a blast (more on a critical hit)";
     EXPECT_DOUBLE_EQ(rec().mpCur, 1e12) << "the teacher costs no mana";
     rec().lv = 1;
     const double hp = u->m_curHP;
@@ -257,6 +263,100 @@ TEST_F(FiringTest, TheMagicBookFiresOnItsTermOnlyWhenOpenAndShown) {
     rec().lv = 0;
     units->refreshMagicBook();
     EXPECT_FALSE(view.magicBookShown) << "a level-0 player has no book";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FiringTest, DragonsAndHeroesEitherStrikeOrSummonAWeakerUnit) {
+    struct Case {
+        GD::GameType type;
+    };
+    for (const Case& c : {Case{GD::GameType_Boss}, Case{GD::GameType_Hero}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        build({});
+        rec().lv = 5;
+        rec().mpMax = 100;
+        rec().mpCur = 1e6;
+        rec().bossCur = 3;
+        rec().heroCur = 2;
+        GameManager::gameType = c.type;
+        units->makeUnit();
+        ASSERT_EQ(liveUnits().size(), 1u);
+        UnitObject* boss = liveUnits().front();
+        boss->setHP(1e300);
+        const double hp =
+            c.type == GD::GameType_Boss ? m_level->getDragonHP(3) * 0.1 : m_level->getHeroHP(2) * 0.1;
+        int strikes = 0, summons = 0;
+        for (int i = 0; i < 40; ++i) {
+            const size_t shotsBefore = units->m_arrBossMissile.size();
+            const double mp = rec().mpCur;
+            const size_t unitsBefore = units->m_arrUnitList.size();
+            boss->m_bHaveBossMissile = true;
+            units->runCheckEnermy();
+            EXPECT_FALSE(boss->m_bHaveBossMissile);
+            if (units->m_arrUnitList.size() == unitsBefore + 1) {
+                ++summons;
+                UnitObject* baby = units->m_arrUnitList.back().get();
+                EXPECT_DOUBLE_EQ(baby->m_maxHP, hp);
+                EXPECT_FLOAT_EQ(baby->m_limitX, GD::DEF_LIMIT_UNIT_X);
+                if (c.type == GD::GameType_Hero) {
+                    const float x = baby->node()->position().x;
+                    EXPECT_EQ(x, std::round(x));
+                    EXPECT_GE(x, -2);
+                    EXPECT_LE(x, 1);
+                }
+            } else if (c.type == GD::GameType_Boss) {
+                EXPECT_EQ(units->m_arrBossMissile.size(), shotsBefore + 3) << "a volley of three";
+                ++strikes;
+            } else {
+                EXPECT_LT(rec().mpCur, mp) << "a hero's strike drains mana at once";
+                ++strikes;
+            }
+        }
+        EXPECT_GT(strikes, 5);
+        EXPECT_GT(summons, 5);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FiringTest, AHomingTailHitsOnItsIntervalWhileTheUnitIsInReach) {
+    // At the origin, where a hero opponent stands: still a target for the battle's own shots.
+    UnitObject* u = placeUnit(0, 0);
+    units->makeMissile({0, 0}, GD::MissileType_08);
+    int hits = 0;
+    double hp = u->m_curHP;
+    // In reach (1.7) from about 0.2 s to 1.2 s after the launch; a tail every 0.12 to 0.2 s.
+    for (int f = 0; f < 78; ++f) {
+        tick();
+        if (u->m_curHP < hp) ++hits;
+        hp = u->m_curHP;
+    }
+    EXPECT_GE(hits, 4);
+    EXPECT_LE(hits, 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FiringTest, BattleTimersRunOnTheGameClockAndStopWhilePaused) {
+    rec().auto_ = 1;
+    placeUnit(-1, 1);
+    GameManager::timeScale = 2; // devil mode
+    seconds(0.6f);
+    EXPECT_EQ(rec().achievementFireCnt, 0);
+    seconds(0.1f);
+    EXPECT_EQ(rec().achievementFireCnt, 1) << "1.3 s of game time in 0.65 s";
+    GameManager::timeScale = 1;
+    GameManager::isPause = true;
+    seconds(5);
+    EXPECT_EQ(rec().achievementFireCnt, 1);
+    EXPECT_TRUE(units->getIsFire()) << "the fire interval had passed before the pause";
 }
 
 } // namespace

@@ -225,3 +225,36 @@ TEST_F(RewardTest, ASeededNormalStagePlaysToTheEndTheSameWayEveryTime) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RewardTest, AUnitAlreadyDyingDropsNothingMoreFromLaterAreaHits) {
+    UnitObject* u = placeUnit(0, 0, 10);
+    units->setCircleDamage({0, 0, 0}, 100, 1.0f, false, false, true);
+    ASSERT_TRUE(u->isDead());
+    ASSERT_EQ(units->m_arrGetCoinList.size(), 1u);
+    units->setCircleDamage({0, 0, 0}, 100, 1.0f, false, false, true);
+    units->setCircleDamage({0, 0, 0}, 100, 1.0f, true, false, false);
+    EXPECT_EQ(units->m_arrGetCoinList.size(), 1u) << "one death, one pickup";
+}
+
+TEST_F(RewardTest, APickupThatCannotBeMadeIsCreditedAtOnce) {
+    // Templates missing: the treasure's coins and rubies are not lost.
+    const auto empty =
+        std::filesystem::temp_directory_path() / ("mv_no_templates." + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    engine::setAssetRootsForTests({empty});
+    engine::Layout::clearCache();
+    units->m_rewardCoin = 100;
+    units->m_rewardRuby = 2;
+    const double coin = rec().coin, ruby = rec().ruby;
+    units->setMakeRewardGold();
+    EXPECT_TRUE(units->m_arrGetCoinList.empty());
+    EXPECT_DOUBLE_EQ(rec().coin, coin + 100);
+    EXPECT_DOUBLE_EQ(rec().ruby, ruby + 2 + m_level->getItemAddGetRuby() +
+                                     m_level->getDragonItemAddGetRuby() + m_level->getDevilShopAddRuby() +
+                                     m_level->getDevilStoneAddRuby());
+    std::filesystem::remove_all(empty);
+}
+
+} // namespace

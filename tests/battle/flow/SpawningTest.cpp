@@ -196,3 +196,20 @@ TEST_F(BattleTest, RandomTargetsDrawOverEveryCandidatePastForty) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BattleTest, TheBattlefieldHasItsCanvasesWallsAndHudTargets) {
+    for (const char* name :
+         {"CanvasHPBar", "CanvasDamage", "CoinPoint", "RubyPoint", "MPBarPoint", "FirePoint"})
+        EXPECT_NE(engine::findNode(name), nullptr) << name;
+    for (const char* wall : {"WallLeft", "WallRight", "WallTop", "WallBottom"}) {
+        engine::Node* n = engine::findNode(wall);
+        ASSERT_NE(n, nullptr) << wall;
+        EXPECT_EQ(n->tag(), wall);
+    }
+    EXPECT_FLOAT_EQ(units->m_posCoinPoint.y, engine::findNode("CoinPoint")->position().y);
+    EXPECT_LT(units->m_posMPBarPoint.y, -3.0f) << "the mana bar sits below the staff";
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "BattleFixture.h"
 #include "RecordingStatistics.h"
+#include "core/FadeManager.h"
 
 namespace {
 
@@ -162,6 +163,28 @@ TEST_F(StageFlowTest, DevilModeNeverStartsAtLevelOneOrWhileRunning) {
     EXPECT_LT(started, 90);
     EXPECT_EQ(rec().devilPowerOpenCnt, started);
     EXPECT_EQ(view.devilShows, started);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageFlowTest, TheNextStageIsBuiltAtTheDarkMidPointOfTheFade) {
+    engine::Node::create("Fade")->addComponent<FadeManager>();
+    rec().stageCur = 2;
+    rec().lv = 1; // no devil-mode roll below level 2
+    units->makeUnit();
+    engine::Handle<UnitObject> old(liveUnits().front());
+    GameManager::isPause = true;
+    game->setNextStage();
+    EXPECT_EQ(rec().stageCur, 3) << "the clear counts at once";
+    seconds(0.4f);
+    EXPECT_TRUE(old.isLive()) << "the old field stays until the screen is dark";
+    EXPECT_TRUE(GameManager::isPause);
+    seconds(0.2f);
+    EXPECT_FALSE(old.isLive());
+    EXPECT_EQ(liveUnits().size(), 10u);
+    EXPECT_FALSE(GameManager::isPause);
 }
 
 } // namespace

@@ -56,7 +56,6 @@ protected:
         ASSERT_TRUE(game && mgr && units);
     }
     void TearDown() override {
-        sceneGame::menuHooks = {};
         reset();
         engine::Input::reset();
         engine::setAssetRootsForTests({});

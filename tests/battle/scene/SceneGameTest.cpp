@@ -1,8 +1,11 @@
 #include <string>
 
 #include "SceneFixture.h"
+#include "battle/actors/MissileObject.h"
+#include "battle/actors/ResourceManager.h"
 #include "core/SceneSingleton.h"
 #include "core/Util.h"
+#include "engine/core/KeyValueStore.h"
 #include "i18n/I18NManager.h"
 
 namespace {
@@ -80,6 +83,11 @@ TEST_F(SceneGameTest, BackKeyClosesSetupThenResumesThenPausesAgain) {
     engine::Node* setup = engine::Node::create("Setup", engine::findNode("sceneGame"));
     game->popupGameSetup = setup;
     int setupCloses = 0;
+    // The menu's own setup close stands aside for this test and comes back after it.
+    struct Restore {
+        sceneGame::MenuHooks saved = sceneGame::menuHooks;
+        ~Restore() { sceneGame::menuHooks = saved; }
+    } restore;
     sceneGame::menuHooks.onClickPopupSetupClose = [&] {
         ++setupCloses;
         setup->setActive(false);
@@ -151,6 +159,41 @@ TEST_F(SceneGameTest, RetryRefillIsFreeWithThePassElseCostsRubiesElseStays) {
         }
         tick(60);
     }
+}
+
+TEST_F(SceneGameTest, RetryWaitsForShotsInFlightAndASecondDryRunEndsTheBattle) {
+    GameData& cur = DataManager::cur();
+    cur.stageCur = 0;
+    cur.passAd = 0;
+    cur.ruby = 50;
+    enter();
+    ASSERT_GT(units->getLiveEnermyCnt(), 0);
+    MissileObject* shot = ResourceManager::getMissile(GameDef::MissileType_01, {0, -3, 0}, {0, 3, 0});
+    ASSERT_NE(shot, nullptr);
+    units->m_arrMissileList.emplace_back(shot);
+    cur.mpCur = 0;
+    game->onClickRetry();
+    EXPECT_FALSE(shown(game->popupRetry)) << "not while a missile still flies, even at 0 mana";
+    EXPECT_FALSE(GameManager::isPause);
+
+    units->removeMissile(shot);
+    units->m_arrMissileList.clear();
+    game->onClickRetry();
+    ASSERT_TRUE(shown(game->popupRetry));
+    EXPECT_TRUE(GameManager::isPause);
+    EXPECT_EQ(text(game->textPopupRetryGem), "5 ruby");
+    game->onClickPopupRetryAd();
+    EXPECT_EQ(units->m_mpRefillCnt, 1);
+    EXPECT_EQ(cur.mpCur, cur.mpMax);
+
+    cur.mpCur = 0;
+    game->onClickRetry();
+    EXPECT_FALSE(shown(game->popupRetry)) << "one refill a stage: the second time is game over";
+    EXPECT_EQ(notice(),
+              I18NManager::Format(I18NManager::Get("FAIL_TO_CLEAR"), {I18NManager::Get("DUNGEON")}));
+    tick(150);
+    EXPECT_TRUE(shown(mgr->panelMenu));
+    EXPECT_EQ(cur.stageCur, 0);
 }
 
 TEST_F(SceneGameTest, RetryCountdownShowsOnlyWithAutomaticRestart) {
@@ -227,6 +270,45 @@ TEST_F(SceneGameTest, TreasureThenRewardPopupFasterAtDoubleSpeed) {
     // 0.1 + 0.12 + 1 + 0.1 + 0.12 s = 1.44 s at 60 frames a second, half of it at double speed.
     EXPECT_NEAR(normal, 86, 3);
     EXPECT_NEAR(fast, 43, 3);
+}
+
+TEST_F(SceneGameTest, OpenPowerChargesThenFiresForThirtySecondsWithItsName) {
+    GameData& cur = DataManager::cur();
+    cur.heroState = 1;
+    cur.timeOpenPowerFire = 0;
+    cur.lv = 5; // no teacher: nothing ends the stage (and pauses the clock) while the power runs
+    engine::prefs().setString("OpenPowerName", "Starfall");
+    enter();
+    EXPECT_TRUE(shown(game->objOpenPowerGauge)) << "the gauge shows once a power is open";
+    cur.timeOpenPowerCur = 119.99f;
+    tick();
+    EXPECT_TRUE(shown(game->objOpenPowerEffect));
+    EXPECT_FLOAT_EQ(cur.timeOpenPowerFire, 30.0f);
+    EXPECT_EQ(cur.timeOpenPowerCur, 0.0f);
+    EXPECT_EQ(notice(), "Starfall");
+    EXPECT_FLOAT_EQ(game->sliderOpenPower.get()->value(), 0.0f);
+
+    tick(30 * 60 + 2);
+    EXPECT_FALSE(shown(game->objOpenPowerEffect)) << "the burst ends after 30 s";
+    EXPECT_LE(cur.timeOpenPowerFire, 0.0f);
+    tick(60 * 6);
+    EXPECT_NEAR(game->sliderOpenPower.get()->value(), 5.0f, 0.2f) << "charging again: 6 s of 120";
+}
+
+TEST_F(SceneGameTest, TripleRewardNeedsThePass) {
+    GameData& cur = DataManager::cur();
+    enter();
+    units->m_bGet3xTreasure = false;
+    cur.passAd = 0;
+    const double ads = cur.achievementAdCnt;
+    game->onClickPopupGameRewardAd();
+    EXPECT_FALSE(units->m_bGet3xTreasure);
+    EXPECT_EQ(cur.achievementAdCnt, ads);
+    cur.passAd = 1;
+    game->onClickPopupGameRewardAd();
+    EXPECT_TRUE(units->m_bGet3xTreasure);
+    EXPECT_EQ(cur.achievementAdCnt, ads + 1);
+    EXPECT_TRUE(shown(game->popupRewardObjOkCenter));
 }
 
 TEST_F(SceneGameTest, AutoFireTogglesOnlyWhileFighting) {

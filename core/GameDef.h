@@ -1,4 +1,0 @@
-#pragma once
-
-// The old include path, kept while the battle actors still use it.
-#include "base/GameDef.h"

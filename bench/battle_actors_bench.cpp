@@ -21,11 +21,16 @@ namespace {
 void BM_PooledEffects(benchmark::State& state) {
     const int n = int(state.range(0));
     engine::LogCapture quiet;
-    engine::setAssetRootsForTests({std::string(MV_TEST_SOURCE_DIR) + "/tests/battle/actors/assets"});
     registerActorLayoutComponents();
     engine::Node::create("ObjectPool")->addComponent<ObjectPool>();
-    ObjectPool::CreatePool<EffectBase>(ResourceManager::loadPrefab("Prefabs/Effect/EffectType_Damage_Common"),
-                                       n, false);
+    // The shipped hit effect once the battle art is built, else the small test template.
+    Prefab hit = ResourceManager::loadPrefab("Prefabs/Effect/EffectType_Damage_Common");
+    const bool shipped = bool(hit);
+    if (!shipped) {
+        engine::setAssetRootsForTests({std::string(MV_TEST_SOURCE_DIR) + "/tests/battle/actors/assets"});
+        hit = ResourceManager::loadPrefab("Prefabs/Effect/EffectType_Damage_Common");
+    }
+    ObjectPool::CreatePool<EffectBase>(hit, n, false);
     std::vector<EffectBase*> out(size_t(n), nullptr);
     for (auto _ : state) {
         for (int i = 0; i < n; ++i)
@@ -34,6 +39,7 @@ void BM_PooledEffects(benchmark::State& state) {
         for (EffectBase* e : out) ObjectPool::Recycle(e);
     }
     state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(shipped ? "shipped art" : "test template");
     engine::world().clear();
     engine::setAssetRootsForTests({});
 }

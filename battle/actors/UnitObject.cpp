@@ -42,7 +42,10 @@ void UnitObject::awake() {
     auto forward = [self](std::string_view name) {
         if (UnitObject* u = self.get()) u->onAnimationEvent(name);
     };
-    if (engine::Animator* a = cachedAnimator()) a->onEvent = forward;
+    if (engine::Animator* a = cachedAnimator()) {
+        a->onEvent = forward;
+        m_baseAnimSpeed = a->speed;
+    }
     if (engine::ClipPlayer* c = cachedAnimation()) c->onEvent = forward;
 }
 
@@ -59,7 +62,7 @@ void UnitObject::start() {
 }
 
 void UnitObject::syncAnimationClock() {
-    const float speed = GameManager::isPause ? 0.0f : GameManager::timeScale;
+    const float speed = GameManager::isPause ? 0.0f : m_baseAnimSpeed * GameManager::timeScale;
     if (engine::Animator* a = cachedAnimator(); a && a->speed != speed) a->speed = speed;
     if (engine::ClipPlayer* c = cachedAnimation(); c && c->enabled() == GameManager::isPause)
         c->setEnabled(!GameManager::isPause);

@@ -107,4 +107,6 @@ private:
     // Animations stand still while the game is paused and follow the game clock's speed otherwise.
     void syncAnimationClock();
     float padY() const;
+    // The animator's own speed as the template sets it.
+    float m_baseAnimSpeed = 1.0f;
 };

@@ -79,7 +79,6 @@ std::vector<SceneBuildStep> mainSteps() {
             auto* mgr = controller<sceneManager>(root);
             engine::LayoutBinder binder;
             binder.bind("panelMenu", mgr->panelMenu);
-            binder.bind("panelGame", mgr->panelGame);
             for (const auto& bind : gameHooks().bindPanels) bind(root, binder);
             return loadPart("layouts/main/panels", root, binder);
         },

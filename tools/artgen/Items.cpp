@@ -115,7 +115,7 @@ std::string settingArt(const std::string& setting, double cx, double cy, double 
 
 void makeStaffs(const std::string& recipes, Output& out) {
     json r = loadRecipe(recipes, "staffs");
-    Sheet sheet{"staffs", 112, 13, {}};
+    Sheet sheet{"staffs", 120, 13, {}};
     int n = 0;
     std::string top;
     for (const json& m : r["members"]) {
@@ -124,83 +124,129 @@ void makeStaffs(const std::string& recipes, Output& out) {
         const Rgb shaft = colorField(m, "shaft", where), trim = colorField(m, "trim", where),
                   gem = colorField(m, "gem", where);
         const double gemSize = numberField(m, "gemSize", where), glow = numberField(m, "glow", where);
+        const double thick = numberField(m, "thickness", where);
         const int ornaments = int(numberField(m, "ornaments", where)),
                   bands = int(numberField(m, "bands", where));
-        const std::string head = textField(m, "head", where);
-        Svg svg(96, 220);
-        const double cx = 48, hy = 52; // the gem's centre
+        const int prongs = int(numberField(m, "prongs", where)),
+                  charms = int(numberField(m, "charms", where));
+        const std::string head = textField(m, "head", where), cut = textField(m, "cut", where);
+        Svg svg(120, 240);
+        const double cx = 60, hy = 58; // the gem's centre
         std::string o;
-        // Glow behind the head, larger and stronger with the grade.
+        // Glow and rays behind the head, larger and stronger with the grade.
         if (glow > 0)
-            o += circleEl(cx, hy, 24 + 26 * glow, svg.radial(lighter(gem, 0.3), 0.35 + 0.5 * glow, gem, 0));
+            o += circleEl(cx, hy, 22 + 36 * glow, svg.radial(lighter(gem, 0.3), 0.3 + 0.55 * glow, gem, 0));
+        if (glow > 0.55)
+            o += pathEl(starD(cx, hy, 12, 30 + 28 * glow, 8, -90), hex(lighter(gem, 0.6)), "", 0,
+                        0.25 + 0.3 * glow);
+        // Ribbon tied under the head.
+        if (m.contains("ribbon")) {
+            const Rgb rib = colorField(m, "ribbon", where);
+            const double len = 34 + 30 * glow, side = n % 2 ? 1 : -1;
+            const std::string d = "M" + P(cx, hy + 24) + "Q" + P(cx + side * 22, hy + 30) + " " +
+                                  P(cx + side * 16, hy + 24 + len * 0.6) + "Q" +
+                                  P(cx + side * 12, hy + 24 + len) + " " + P(cx + side * 26, hy + 30 + len);
+            o += pathEl(d, "", hex(outlineOf(rib)), 10);
+            o += pathEl(d, "", hex(rib), 6);
+        }
         // Shaft: tapered, darker outline, one highlight stripe on the left.
-        const double wTop = 5 + 1.5 * (material != "wood"), wBot = 3.5;
-        const std::string shaftD = "M" + P(cx - wTop, hy + 14) + "L" + P(cx - wBot, 212) + "Q" + P(cx, 217) +
-                                   " " + P(cx + wBot, 212) + "L" + P(cx + wTop, hy + 14) + "Z";
+        const double wTop = thick, wBot = thick * 0.65;
+        const std::string shaftD = "M" + P(cx - wTop, hy + 14) + "L" + P(cx - wBot, 230) + "Q" + P(cx, 236) +
+                                   " " + P(cx + wBot, 230) + "L" + P(cx + wTop, hy + 14) + "Z";
         o += pathEl(shaftD, hex(shaft), hex(outlineOf(shaft)), 3);
-        o += lineEl(cx - wTop * 0.45, hy + 18, cx - wBot * 0.4, 206, hex(lighter(shaft, 0.4)), 1.8, 0.8);
+        o += lineEl(cx - wTop * 0.45, hy + 18, cx - wBot * 0.4, 224, hex(lighter(shaft, 0.4)), 2, 0.8);
         if (material == "wood") {
-            for (int k = 0; k < 3; ++k)
-                o += ellipseEl(cx + (k % 2 ? 1.5 : -1.5), 100 + k * 36, 1.6, 3.2, hex(darker(shaft, 0.4)));
+            for (int k = 0; k < 3 + n % 3; ++k)
+                o += ellipseEl(cx + (k % 2 ? 1.5 : -1.5), 100 + k * 30, 1.8, 3.4, hex(darker(shaft, 0.45)));
+            // Young branches still carry a few leaves, placed differently every grade.
+            const Rgb leaf = hsl(95 + 12 * n, 0.55, 0.42);
+            for (int k = 0; k <= n % 3; ++k) {
+                const double side = (k + n) % 2 ? 1 : -1, y = hy + 30 + k * 17 + (n / 3) * 22;
+                o += styledShape("M" + P(cx + side * wTop, y) + "Q" + P(cx + side * (wTop + 14), y - 12) +
+                                     " " + P(cx + side * (wTop + 22), y - 4) + "Q" +
+                                     P(cx + side * (wTop + 12), y + 6) + " " + P(cx + side * wTop, y) + "Z",
+                                 leaf, 2, cx + side * (wTop + 12), y - 3, 6);
+            }
+        } else if (material == "silver") {
+            for (int k = 0; k < 6; ++k)
+                o += lineEl(cx - wTop, 92 + k * 22, cx + wTop, 104 + k * 22, hex(lighter(trim, 0.3)), 2, 0.9);
         } else if (material == "crystal") {
             for (int k = 0; k < 5; ++k)
-                o += lineEl(cx - 3, 90 + k * 24, cx + 3, 102 + k * 24, hex(lighter(shaft, 0.6)), 1.4, 0.8);
+                o += pathEl(polyD({{cx - wTop + 1, 96.0 + k * 26},
+                                   {cx, 88.0 + k * 26},
+                                   {cx + wTop - 1, 96.0 + k * 26},
+                                   {cx, 104.0 + k * 26}}),
+                            hex(lighter(gem, 0.5)), "", 0, 0.8);
         } else if (material == "runed" || material == "celestial") {
             for (int k = 0; k < 4; ++k)
-                o += pathEl(starD(cx, 98 + k * 28, material == "runed" ? 3 : 4, 3.5, 1.4),
-                            hex(lighter(gem, 0.3)));
+                o += pathEl(starD(cx, 100 + k * 30, material == "runed" ? 3 : 4, wTop * 0.8, wTop * 0.3),
+                            hex(lighter(gem, 0.35)));
         }
         for (int b = 0; b < bands; ++b) {
-            const double y = hy + 24 + b * (130.0 / std::max(1, bands));
-            o += rectEl(cx - wTop - 1.5, y, 2 * wTop + 3, 5, 2, hex(trim), hex(outlineOf(trim)), 2);
+            const double y = hy + 26 + b * (140.0 / std::max(1, bands));
+            o += rectEl(cx - wTop - 2, y, 2 * wTop + 4, 6, 2.5, hex(trim), hex(outlineOf(trim)), 2);
         }
-        // Butt cap.
-        o += circleEl(cx, 212, 4.5, hex(trim), hex(outlineOf(trim)), 2);
+        o += circleEl(cx, 230, wBot + 2, hex(trim), hex(outlineOf(trim)), 2.5);
+        // Iron and harder staffs carry a spiked collar behind the head.
+        if (material != "wood")
+            o += styledShape(starD(cx, hy + 2, 6 + prongs, gemSize + 13, gemSize + 5, -90), darker(trim, 0.1),
+                             2.5, cx, hy + 2, gemSize + 9);
         // Head: the cradle that holds the gem.
         const Rgb cradle = head == "knob" ? shaft : trim;
         if (head == "knob") {
-            o += styledShape(blobD(cx, hy + 6, 15, 12, 5, 0.12, 0.7), cradle, 3, cx, hy + 6, 14);
-        } else if (head == "claw" || head == "crescent" || head == "crown" || head == "halo" ||
-                   head == "wings") {
-            const int prongs = head == "claw" ? 3 : head == "crown" ? 5 : 4;
-            if (head == "crescent" || head == "halo" || head == "wings")
-                o += pathEl("M" + P(cx - 22, hy - 12) + "Q" + P(cx - 20, hy + 22) + " " + P(cx, hy + 22) +
-                                "Q" + P(cx + 20, hy + 22) + " " + P(cx + 22, hy - 12) + "Q" +
-                                P(cx + 12, hy + 12) + " " + P(cx, hy + 12) + "Q" + P(cx - 12, hy + 12) + " " +
-                                P(cx - 22, hy - 12) + "Z",
+            o += styledShape(blobD(cx, hy + 6, gemSize + 10, gemSize + 6, prongs, 0.14, 0.7 * n), cradle, 3,
+                             cx, hy + 6, gemSize + 8);
+        } else {
+            if (head == "crescent" || head == "halo" || head == "wings") {
+                const double w = gemSize + 12;
+                o += pathEl("M" + P(cx - w, hy - 14) + "Q" + P(cx - w, hy + 24) + " " + P(cx, hy + 24) + "Q" +
+                                P(cx + w, hy + 24) + " " + P(cx + w, hy - 14) + "Q" +
+                                P(cx + w * 0.55, hy + 13) + " " + P(cx, hy + 13) + "Q" +
+                                P(cx - w * 0.55, hy + 13) + " " + P(cx - w, hy - 14) + "Z",
                             hex(cradle), hex(outlineOf(cradle)), 3);
-            for (int k = 0; k < prongs && head != "crescent"; ++k) {
-                const double a =
-                    (-90 + (k - (prongs - 1) / 2.0) * (head == "crown" ? 34 : 48)) * std::numbers::pi / 180;
-                const double x = cx + std::cos(a) * (gemSize + 8), y = hy + 6 + std::sin(a) * (gemSize + 10);
-                o += pathEl("M" + P(cx - 4, hy + 14) + "Q" + P(x, hy + 10) + " " + P(x, y) + "L" +
-                                P(x + 3, y + 4) + "Q" + P(cx + 4, hy + 8) + " " + P(cx + 4, hy + 14) + "Z",
-                            hex(cradle), hex(outlineOf(cradle)), 2.5);
             }
-            o += styledShape(ovalD(cx, hy + 14, 9, 5), cradle, 2.5, cx, hy + 14, 8);
+            if (head != "crescent")
+                for (int k = 0; k < prongs; ++k) {
+                    const double spread = head == "crown" ? 150.0 / prongs : 120.0 / prongs;
+                    const double a = (-90 + (k - (prongs - 1) / 2.0) * spread) * std::numbers::pi / 180;
+                    const double x = cx + std::cos(a) * (gemSize + 9),
+                                 y = hy + 2 + std::sin(a) * (gemSize + 11);
+                    o += pathEl("M" + P(cx - 5, hy + 15) + "Q" + P(x, hy + 12) + " " + P(x, y) + "L" +
+                                    P(x + 3.5, y + 5) + "Q" + P(cx + 5, hy + 9) + " " + P(cx + 5, hy + 15) +
+                                    "Z",
+                                hex(cradle), hex(outlineOf(cradle)), 2.5);
+                }
+            o += styledShape(ovalD(cx, hy + 15, wTop + 5, 6), cradle, 2.5, cx, hy + 15, 8);
         }
-        if (head == "halo") o += circleEl(cx, hy, gemSize + 14, "", hex(lighter(trim, 0.3)), 3, 0.9);
+        if (head == "halo") o += circleEl(cx, hy, gemSize + 15, "", hex(lighter(trim, 0.3)), 3.5, 0.9);
         if (head == "wings")
-            for (int side = -1; side <= 1; side += 2)
-                o += styledShape("M" + P(cx + side * 10, hy + 6) + "Q" + P(cx + side * 34, hy - 30) + " " +
-                                     P(cx + side * 44, hy - 24) + "Q" + P(cx + side * 36, hy - 8) + " " +
-                                     P(cx + side * 40, hy + 2) + "Q" + P(cx + side * 28, hy + 2) + " " +
-                                     P(cx + side * 30, hy + 12) + "Q" + P(cx + side * 20, hy + 10) + " " +
-                                     P(cx + side * 10, hy + 6) + "Z",
-                                 lighter(trim, 0.5), 2.5, cx + side * 28, hy - 6, 12);
+            for (int side = -1; side <= 1; side += 2) {
+                const double k = 1 + 0.08 * (n % 4);
+                o += styledShape("M" + P(cx + side * 12, hy + 8) + "Q" + P(cx + side * 36 * k, hy - 32 * k) +
+                                     " " + P(cx + side * 52 * k, hy - 26 * k) + "Q" +
+                                     P(cx + side * 42 * k, hy - 9) + " " + P(cx + side * 47 * k, hy + 2) +
+                                     "Q" + P(cx + side * 33 * k, hy + 3) + " " +
+                                     P(cx + side * 35 * k, hy + 14) + "Q" + P(cx + side * 22, hy + 12) + " " +
+                                     P(cx + side * 12, hy + 8) + "Z",
+                                 lighter(trim, 0.45), 2.5, cx + side * 32, hy - 8, 14);
+            }
+        // Charms hanging from the cradle.
+        for (int k = 0; k < charms; ++k) {
+            const double x = cx + (k - (charms - 1) / 2.0) * 12, y = hy + 34 + 8 * (k % 2);
+            o += lineEl(x, hy + 18, x, y, hex(outlineOf(trim)), 1.5);
+            o += gemArt(svg, "round", lighter(gem, 0.1), x, y + 3, 4, 0, unsigned(k), 0);
+        }
         // The gem, then ornaments: side gems climbing the shaft, and floating sparks at the top grades.
-        o += gemArt(svg,
-                    head == "knob" ? "round"
-                    : gemSize > 13 ? "oct"
-                                   : "hex",
-                    gem, cx, hy, gemSize, material == "wood" ? 0 : 6, unsigned(n), std::min(1.0, glow + 0.3));
+        o += gemArt(svg, cut, gem, cx, hy, gemSize, material == "wood" ? 0 : 6, unsigned(n),
+                    std::min(1.0, glow + 0.3));
         for (int k = 0; k < ornaments; ++k) {
-            const double side = k % 2 ? 1 : -1, y = hy + 26 + (k / 2) * 16;
+            const double side = k % 2 ? 1 : -1, y = hy + 30 + (k / 2) * 18;
             if (k < 4)
-                o += gemArt(svg, "diamond", lighter(gem, 0.15), cx + side * 11, y, 4.5, 0, unsigned(k), 0);
+                o += gemArt(svg, "diamond", lighter(gem, 0.15), cx + side * (wTop + 6), y, 5, 0, unsigned(k),
+                            0);
             else
-                o += pathEl(starD(cx + side * (28 + k), hy - 20 - (k - 4) * 8, 4, 6, 2),
-                            hex(lighter(gem, 0.6)), "", 0, 0.9);
+                o += pathEl(starD(cx + side * (30 + 2 * k), hy - 24 - (k - 4) * 9, 4, 7, 2.2),
+                            hex(lighter(gem, 0.6)), "", 0, 0.95);
         }
         svg.raw(o);
         const std::string path = "Staff/staff_" + std::to_string(n);

@@ -13,12 +13,18 @@ const RigPart* findPart(const Rig& rig, const std::string& name) {
     return nullptr;
 }
 
+// A part with skins is a joint node (the one that moves) holding the slot node (named after the part,
+// whose children are exactly its looks) beside the joints of the parts it carries.
+std::string jointName(const RigPart& p) {
+    return p.variants.empty() ? p.name : p.name + "Joint";
+}
+
 std::string partPath(const Rig& rig, const RigPart& p) {
-    std::string path = p.name;
+    std::string path = jointName(p);
     for (const RigPart* cur = &p; !cur->parent.empty();) {
         cur = findPart(rig, cur->parent);
         if (!cur) throw std::runtime_error("rig part " + p.name + " has an unknown parent");
-        path = cur->name + "/" + path;
+        path = jointName(*cur) + "/" + path;
     }
     return "Rig/Pivot/" + path;
 }
@@ -34,17 +40,19 @@ Svg partPicture(const RigPart& p, const std::string& art) {
 }
 
 json partNode(const Rig& rig, const RigPart& p) {
-    json n = node(p.name);
+    json n = node(jointName(p));
     n["position"] = vec(p.x / 100.0, -p.y / 100.0);
     if (p.variants.empty()) {
         if (!p.art.empty()) n["components"].push_back(spriteComp(picturePath(rig, p, 0), p.depth * 0.001));
     } else {
+        json slot = node(p.name);
         for (size_t v = 0; v < p.variants.size(); ++v) {
             json child = node("skin" + std::to_string(v + 1),
                               json::array({spriteComp(picturePath(rig, p, v), p.depth * 0.001)}));
             if (v > 0) child["active"] = false;
-            n["children"].push_back(child);
+            slot["children"].push_back(child);
         }
+        n["children"].push_back(slot);
     }
     for (const RigPart& c : rig.parts)
         if (c.parent == p.name) n["children"].push_back(partNode(rig, c));
@@ -109,6 +117,12 @@ std::string drawPart(const Rig& rig, const RigPart& p, const PoseKey& key) {
 }
 
 } // namespace
+
+std::string slotPath(const Rig& rig, const std::string& part) {
+    const RigPart* p = findPart(rig, part);
+    if (!p) throw std::runtime_error("no rig part " + part);
+    return partPath(rig, *p) + (p->variants.empty() ? "" : "/" + p->name);
+}
 
 void emitRig(const Rig& rig, const std::string& templatePath, Output& out, json extra) {
     for (const RigPart& p : rig.parts) {

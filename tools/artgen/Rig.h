@@ -55,6 +55,9 @@ struct Rig {
 // UnitObject and the collider (e.g. Skin).
 void emitRig(const Rig& rig, const std::string& templatePath, Output& out, json extra = json::array());
 
+// The node path (from the template root) of a part's slot: the node whose children are its looks.
+std::string slotPath(const Rig& rig, const std::string& part);
+
 // A whole drawing of the rig at key `keyIndex` of clip `clip`, in a size×size picture with the unit's
 // centre at the picture's centre, scaled by `scale`.
 std::string poseSvg(const Rig& rig, const std::string& clip, size_t keyIndex, int size, double scale = 1);

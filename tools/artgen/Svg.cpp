@@ -11,6 +11,9 @@ namespace {
 double clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
+std::string pct(double v) {
+    return num(v * 100) + "%";
+}
 std::string attrs(const std::string& fill, const std::string& stroke, double strokeWidth, double opacity) {
     std::string s = " fill=\"" + (fill.empty() ? std::string("none") : fill) + "\"";
     if (!stroke.empty() && strokeWidth > 0)
@@ -85,8 +88,8 @@ Svg& Svg::raw(const std::string& markup) {
 std::string Svg::radial(const Rgb& inner, double a0, const Rgb& outer, double a1, double cx, double cy,
                         double r) {
     std::string id = "g" + std::to_string(m_nextId++);
-    m_defs += "<radialGradient id=\"" + id + "\" cx=\"" + num(cx) + "\" cy=\"" + num(cy) + "\" r=\"" +
-              num(r) + "\"><stop offset=\"0\" stop-color=\"" + hex(inner) + "\" stop-opacity=\"" + num(a0) +
+    m_defs += "<radialGradient id=\"" + id + "\" cx=\"" + pct(cx) + "\" cy=\"" + pct(cy) + "\" r=\"" +
+              pct(r) + "\"><stop offset=\"0\" stop-color=\"" + hex(inner) + "\" stop-opacity=\"" + num(a0) +
               "\"/><stop offset=\"1\" stop-color=\"" + hex(outer) + "\" stop-opacity=\"" + num(a1) +
               "\"/></radialGradient>";
     return "url(#" + id + ")";
@@ -95,8 +98,8 @@ std::string Svg::radial(const Rgb& inner, double a0, const Rgb& outer, double a1
 std::string Svg::linear(const std::vector<std::pair<Rgb, double>>& stops, double x1, double y1, double x2,
                         double y2) {
     std::string id = "g" + std::to_string(m_nextId++);
-    m_defs += "<linearGradient id=\"" + id + "\" x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" +
-              num(x2) + "\" y2=\"" + num(y2) + "\">";
+    m_defs += "<linearGradient id=\"" + id + "\" x1=\"" + pct(x1) + "\" y1=\"" + pct(y1) + "\" x2=\"" +
+              pct(x2) + "\" y2=\"" + pct(y2) + "\">";
     for (size_t i = 0; i < stops.size(); ++i) {
         double off = stops.size() == 1 ? 0 : double(i) / double(stops.size() - 1);
         m_defs += "<stop offset=\"" + num(off) + "\" stop-color=\"" + hex(stops[i].first) +

@@ -564,7 +564,7 @@ void makeArena(const std::string& recipes, Output& out) {
     int n = 0;
     for (const json& m : r["members"]) {
         const std::string where = "arena.json Unit" + std::to_string(n);
-        Look base = readLook(m, where);
+        readLook(m, where);
         if (!m.contains("skins") || !m["skins"].is_array() || m["skins"].size() < 5)
             throw std::runtime_error(where + ": needs at least five \"skins\"");
         std::vector<Look> looks;
@@ -591,9 +591,9 @@ void makeArena(const std::string& recipes, Output& out) {
                 p.variants.push_back(art);
             }
             p.art.clear();
-            slots.push_back(p.name == "weapon" ? "Rig/Pivot/armR/weapon" : "Rig/Pivot/" + p.name);
+            slots.push_back(p.name);
         }
-        (void)base;
+        for (std::string& s : slots) s = slotPath(rig, s);
         emitRig(rig, "Prefabs/UnitArena/Unit" + std::to_string(n), out,
                 json::array({{{"type", "Skin"}, {"skinTs", slots}}}));
         // Sheet: the unit in each of its five skins (idle pose).

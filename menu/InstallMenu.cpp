@@ -7,6 +7,7 @@
 #include "battle/flow/menuBossInfo.h"
 #include "battle/flow/menuDugeon.h"
 #include "battle/flow/menuHero.h"
+#include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
 #include "core/sceneManager.h"
 #include "engine/core/Node.h"
@@ -56,6 +57,9 @@ std::string loadMenuLayouts(engine::Node* root) {
         part.bind(binder);
         if (std::string e = load(part.path, root, binder); !e.empty()) return e;
     }
+    // The battle's pause offers the menu's setup popup.
+    if (sceneGame* game = root->find("Controllers")->getComponent<sceneGame>())
+        game->popupGameSetup = menu->menuSetup;
     return std::string();
 }
 
@@ -87,6 +91,16 @@ void installMenu() {
         menu->m_arena = arena;
     });
     hooks.loadLayouts.push_back(loadMenuLayouts);
+    sceneGame::menuHooks.onClickPopupSetupClose = [] {
+        if (sceneMenu* menu = sceneMenu::instance()) menu->onClickPopupSetupClose();
+    };
+    // The battle's arena and boss hints open the mode's popup.
+    sceneGame::menuHooks.openModePopup = [](GameDef::GameType type) {
+        sceneMenu* menu = sceneMenu::instance();
+        if (!menu) return;
+        if (type == GameDef::GameType_Arena) menu->onClickMenuArena();
+        if (type == GameDef::GameType_Boss) menu->onClickMenuBoss();
+    };
     hooks.refreshMenu = [] {
         if (sceneMenu* menu = sceneMenu::instance()) menu->refresh();
     };

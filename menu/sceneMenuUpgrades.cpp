@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "balance/LevelManager.h"
 #include "balance/MoneyManager.h"
+#include "battle/actors/ResourceManager.h"
 #include "core/Util.h"
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
@@ -49,11 +50,11 @@ std::string weaponLines(const LevelManager& levels, int grade) {
            I18NManager::Get("ADD_DAMAGE") + " : " + MenuText::plain(levels.getWeaponAddDamage(grade)) + "%";
 }
 
-// The staff picture of a grade ("Staff/staff_" + grade); the menu's staff icon where a grade has no picture.
+// The staff picture of a grade; the menu's staff icon where a grade has no picture.
 void showStaff(const engine::Handle<engine::Image>& image, int grade) {
     engine::Image* i = image.get();
     if (!i) return;
-    engine::SpriteRef staff = engine::loadSprite("Staff/staff_" + std::to_string(grade));
+    engine::SpriteRef staff = ResourceManager::getStaff(grade);
     i->setSprite(staff ? staff : engine::loadSprite("art/menu/icon_weapon"));
 }
 

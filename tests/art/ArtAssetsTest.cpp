@@ -191,16 +191,16 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
         EXPECT_GT(centre.y + circle->offset.y * n->lossyScale().y, body.y0);
         EXPECT_LT(centre.y + circle->offset.y * n->lossyScale().y, body.y1);
 
-        std::vector<AnimClip>* clips = nullptr;
+        const std::vector<AnimClip>* clips = nullptr;
         std::function<void(const std::string&, float)> play;
         if (auto* a = n->getComponent<Animator>()) {
-            clips = &a->states;
+            clips = &a->stateList();
             play = [a](const std::string& s, float t) {
                 EXPECT_TRUE(a->play(s)) << s;
                 for (float dt = 0; dt < t; dt += 1 / 60.0f) a->advance(1 / 60.0f);
             };
         } else if (auto* p = n->getComponent<ClipPlayer>()) {
-            clips = &p->clips;
+            clips = &p->clipList();
             play = [p](const std::string& s, float t) {
                 EXPECT_TRUE(p->play(s)) << s;
                 for (float dt = 0; dt < t; dt += 1 / 60.0f) p->advance(1 / 60.0f);

@@ -55,10 +55,10 @@ private:
         if (verb == "tap" && !target.empty() && target[0] == '@') {
             engine::Node* n = engine::findNode("sceneGame/" + target.substr(1));
             ASSERT_NE(n, nullptr) << line;
-            const engine::Point2 p = centreOf(n);
-            ASSERT_GE(p.x, 0) << line << ": not on screen";
+            const std::optional<engine::Point2> p = centreOf(n);
+            ASSERT_TRUE(p) << line << ": not on screen";
             std::ostringstream resolved;
-            resolved << "0 tap " << p.x << " " << p.y;
+            resolved << "0 tap " << p->x << " " << p->y;
             events = resolved.str();
         }
         std::string error;

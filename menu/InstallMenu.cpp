@@ -16,6 +16,14 @@
 
 namespace {
 
+// On the setup popup: whoever shows it (the menu, or the battle's pause) shows the current volumes.
+class SetupShowsCurrentValues : public engine::Behaviour {
+public:
+    void onEnable() override {
+        if (sceneMenu* menu = sceneMenu::instance()) menu->refreshPopupSetup();
+    }
+};
+
 sceneMenu* menuOf(engine::Node* root) {
     engine::Node* holder = root->find("Controllers");
     return holder ? holder->getComponent<sceneMenu>() : nullptr;
@@ -57,6 +65,7 @@ std::string loadMenuLayouts(engine::Node* root) {
         part.bind(binder);
         if (std::string e = load(part.path, root, binder); !e.empty()) return e;
     }
+    if (engine::Node* setup = menu->menuSetup.get()) setup->addComponent<SetupShowsCurrentValues>();
     // The battle's pause offers the menu's setup popup.
     if (sceneGame* game = root->find("Controllers")->getComponent<sceneGame>())
         game->popupGameSetup = menu->menuSetup;

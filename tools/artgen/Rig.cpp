@@ -193,7 +193,9 @@ void addPoseCells(const Rig& rig, const std::string& key, Output& out, Sheet& sh
         poses = {{"idle", 1}, {"run", 1}, {"attack1", 2}, {"hurt2", 1}, {"dead", 2}};
     }
     int i = 0;
-    for (const auto& [clip, k] : poses) {
+    for (const auto& pose : poses) {
+        const std::string& clip = pose.first;
+        const size_t k = pose.second;
         if (std::none_of(rig.clips.begin(), rig.clips.end(),
                          [&](const RigClip& c) { return c.name == clip; }))
             continue;

@@ -7,6 +7,7 @@
 #include "battle/flow/menuBossInfo.h"
 #include "battle/flow/menuDugeon.h"
 #include "battle/flow/menuHero.h"
+#include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
 #include "core/sceneManager.h"
 #include "engine/core/Node.h"
@@ -14,6 +15,14 @@
 #include "menu/sceneMenu.h"
 
 namespace {
+
+// On the setup popup: whoever shows it (the menu, or the battle's pause) shows the current volumes.
+class SetupShowsCurrentValues : public engine::Behaviour {
+public:
+    void onEnable() override {
+        if (sceneMenu* menu = sceneMenu::instance()) menu->refreshPopupSetup();
+    }
+};
 
 sceneMenu* menuOf(engine::Node* root) {
     engine::Node* holder = root->find("Controllers");
@@ -56,6 +65,10 @@ std::string loadMenuLayouts(engine::Node* root) {
         part.bind(binder);
         if (std::string e = load(part.path, root, binder); !e.empty()) return e;
     }
+    if (engine::Node* setup = menu->menuSetup.get()) setup->addComponent<SetupShowsCurrentValues>();
+    // The battle's pause offers the menu's setup popup.
+    if (sceneGame* game = root->find("Controllers")->getComponent<sceneGame>())
+        game->popupGameSetup = menu->menuSetup;
     return std::string();
 }
 
@@ -87,6 +100,16 @@ void installMenu() {
         menu->m_arena = arena;
     });
     hooks.loadLayouts.push_back(loadMenuLayouts);
+    sceneGame::menuHooks.onClickPopupSetupClose = [] {
+        if (sceneMenu* menu = sceneMenu::instance()) menu->onClickPopupSetupClose();
+    };
+    // The battle's arena and boss hints open the mode's popup.
+    sceneGame::menuHooks.openModePopup = [](GameDef::GameType type) {
+        sceneMenu* menu = sceneMenu::instance();
+        if (!menu) return;
+        if (type == GameDef::GameType_Arena) menu->onClickMenuArena();
+        if (type == GameDef::GameType_Boss) menu->onClickMenuBoss();
+    };
     hooks.refreshMenu = [] {
         if (sceneMenu* menu = sceneMenu::instance()) menu->refresh();
     };

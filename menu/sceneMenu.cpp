@@ -29,14 +29,6 @@
 
 namespace {
 
-void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->setText(s);
-}
-
-void setActive(const engine::Handle<engine::Node>& node, bool active) {
-    if (engine::Node* n = node.get()) n->setActive(active);
-}
-
 // A mail address fit to follow "mailto:": letters, digits and . _ % + - around one @, nothing that could
 // add headers or a body to the message.
 using PopupList = std::initializer_list<const engine::Handle<engine::Node>*>;
@@ -199,30 +191,30 @@ void sceneMenu::refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFla
     const bool bossShowing = m_boss && m_boss->isShowing();
 
     if (isShowing(menuSetup) && cur.timeLoadLimit > 0)
-        setText(popupSetupTextCloudLoad, MenuText::bracketedMinutes(cur.timeLoadLimit));
+        setLabel(popupSetupTextCloudLoad, MenuText::bracketedMinutes(cur.timeLoadLimit));
     if (isShowing(menuMagicBook) && cur.magicBookTime > 0)
-        setText(textPopupMagicBookPointGet, MenuText::hours(cur.magicBookTime));
+        setLabel(textPopupMagicBookPointGet, MenuText::hours(cur.magicBookTime));
     if (arenaShowing && cur.timeArena > 0 && !testModes)
-        setText(m_arena->textPopupArenaTime, MenuText::bracketedMinutes(cur.timeArena));
+        setLabel(m_arena->textPopupArenaTime, MenuText::bracketedMinutes(cur.timeArena));
     if (isShowing(menuWeapon))
-        setText(textPopupWeaponTimeLimit,
-                cur.timeManaStone > 0 ? MenuText::bracketedMinutes(cur.timeManaStone) : "");
+        setLabel(textPopupWeaponTimeLimit,
+                 cur.timeManaStone > 0 ? MenuText::bracketedMinutes(cur.timeManaStone) : "");
     if (heroShowing && cur.timeHero > 0 && cur.heroCur == cur.heroMax &&
         cur.heroMax < GameDef::DEF_HERO_SIZE - 1 && !testModes)
-        setText(m_hero->textPopupHeroName, MenuText::minutes(cur.timeHero));
+        setLabel(m_hero->textPopupHeroName, MenuText::minutes(cur.timeHero));
     if (heroShowing && cur.heroCur != cur.heroMax && !testModes) {
         const DataManager* data = DataManager::instance();
         const int left = data ? MenuText::wholeSeconds(data->getHeroLimitTime(cur.heroCur)) : 0;
-        if (left > 0) setText(m_hero->textPopupHeroName, MenuText::hours(left));
+        if (left > 0) setLabel(m_hero->textPopupHeroName, MenuText::hours(left));
     }
     if (arenaShowing && arenaOut) m_arena->refreshPopupArena();
     if (bossShowing && cur.timeBoss > 0 && !testModes)
-        setText(m_boss->textPopupBossTime, MenuText::bracketedMinutes(cur.timeBoss));
+        setLabel(m_boss->textPopupBossTime, MenuText::bracketedMinutes(cur.timeBoss));
     if (bossShowing && bossOut) m_boss->refreshPopupBoss();
     if (heroShowing && heroFlag) m_hero->refreshPopupHero();
     if (isShowing(menuSetup) && cloudOut) refreshCloudLoad();
     if (isShowing(menuMagicBook) && bookOut) refreshPopupMagicBook();
-    if (cur.timeAdLimit > 0) setText(textAd, MenuText::minutes(cur.timeAdLimit));
+    if (cur.timeAdLimit > 0) setLabel(textAd, MenuText::minutes(cur.timeAdLimit));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -230,14 +222,14 @@ void sceneMenu::refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFla
 
 void sceneMenu::refresh() {
     const GameData& cur = DataManager::cur();
-    setText(textLv, "Lv." + std::to_string(static_cast<long long>(cur.lv) + 1));
+    setLabel(textLv, "Lv." + std::to_string(static_cast<long long>(cur.lv) + 1));
     refreshCoin();
     const bool allHeroes = cur.heroMax >= GameDef::DEF_HERO_SIZE;
     if (allHeroes && engine::prefs().getInt(KEY_OPEN_HELL_MSG, 0) <= 0) {
         setGameEnding();
         engine::prefs().setInt(KEY_OPEN_HELL_MSG, 1);
     }
-    setActive(effectHeroHellOpen, allHeroes);
+    setShown(effectHeroHellOpen, allHeroes);
     refreshAchivementNewIcon();
     setVersionCheck();
 }
@@ -245,11 +237,11 @@ void sceneMenu::refresh() {
 void sceneMenu::refreshCoin() {
     const GameData& cur = DataManager::cur();
     if (const MoneyManager* money = MoneyManager::instance()) {
-        setText(textCoin, money->getMoney(cur.coin, MoneyManager::MoneyType_Three));
-        setText(textRuby, money->getMoney(cur.ruby, MoneyManager::MoneyType_One));
+        setLabel(textCoin, money->getMoney(cur.coin, MoneyManager::MoneyType_Three));
+        setLabel(textRuby, money->getMoney(cur.ruby, MoneyManager::MoneyType_One));
     }
     const int dragons = std::min(cur.bossMax, GameDef::DEF_BOSS_SIZE);
-    setText(textDragon, std::to_string(dragons) + "/" + std::to_string(GameDef::DEF_BOSS_SIZE));
+    setLabel(textDragon, std::to_string(dragons) + "/" + std::to_string(GameDef::DEF_BOSS_SIZE));
 }
 
 void sceneMenu::setGameEnding() {

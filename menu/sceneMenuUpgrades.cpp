@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "balance/LevelManager.h"
 #include "balance/MoneyManager.h"
+#include "battle/actors/ResourceManager.h"
 #include "core/Util.h"
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
@@ -13,14 +14,6 @@
 #include "menu/sceneMenu.h"
 
 namespace {
-
-void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->setText(s);
-}
-
-void setActive(const engine::Handle<engine::Node>& node, bool active) {
-    if (engine::Node* n = node.get()) n->setActive(active);
-}
 
 std::string money(double amount, int type) {
     const MoneyManager* m = MoneyManager::instance();
@@ -49,11 +42,11 @@ std::string weaponLines(const LevelManager& levels, int grade) {
            I18NManager::Get("ADD_DAMAGE") + " : " + MenuText::plain(levels.getWeaponAddDamage(grade)) + "%";
 }
 
-// The staff picture of a grade ("Staff/staff_" + grade); the menu's staff icon where a grade has no picture.
+// The staff picture of a grade; the menu's staff icon where a grade has no picture.
 void showStaff(const engine::Handle<engine::Image>& image, int grade) {
     engine::Image* i = image.get();
     if (!i) return;
-    engine::SpriteRef staff = engine::loadSprite("Staff/staff_" + std::to_string(grade));
+    engine::SpriteRef staff = ResourceManager::getStaff(grade);
     i->setSprite(staff ? staff : engine::loadSprite("art/menu/icon_weapon"));
 }
 
@@ -106,20 +99,20 @@ void sceneMenu::refreshPopupWeapon() {
     if (!levels) return;
     const int g = DataManager::cur().lvWeapon;
     const int n = g + 1;
-    setText(textPopupWeaponPrice,
-            Util::GetColorText(money(levels->getWeaponUpgradeNeedCoinByLv(g), MoneyManager::MoneyType_Three) +
-                                   gold(),
-                               GameDef::DEF_COIN_COLOR) +
-                ", " +
-                Util::GetColorText(
-                    money(levels->getWeaponUpgradeNeedRubyByLv(g), MoneyManager::MoneyType_One) + ruby(),
-                    GameDef::DEF_RUBY_COLOR));
-    setText(textPopupWeaponPower1, weaponLines(*levels, g));
-    setText(textPopupWeaponPower2, weaponLines(*levels, n));
+    setLabel(textPopupWeaponPrice,
+             Util::GetColorText(
+                 money(levels->getWeaponUpgradeNeedCoinByLv(g), MoneyManager::MoneyType_Three) + gold(),
+                 GameDef::DEF_COIN_COLOR) +
+                 ", " +
+                 Util::GetColorText(
+                     money(levels->getWeaponUpgradeNeedRubyByLv(g), MoneyManager::MoneyType_One) + ruby(),
+                     GameDef::DEF_RUBY_COLOR));
+    setLabel(textPopupWeaponPower1, weaponLines(*levels, g));
+    setLabel(textPopupWeaponPower2, weaponLines(*levels, n));
     showStaff(imgPopupWeapon1, g);
     showStaff(imgPopupWeapon2, n);
-    setText(textPopupWeaponName1, std::to_string(static_cast<long long>(g) + 1) + I18NManager::Get("GRADE"));
-    setText(textPopupWeaponName2, std::to_string(static_cast<long long>(g) + 2) + I18NManager::Get("GRADE"));
+    setLabel(textPopupWeaponName1, std::to_string(static_cast<long long>(g) + 1) + I18NManager::Get("GRADE"));
+    setLabel(textPopupWeaponName2, std::to_string(static_cast<long long>(g) + 2) + I18NManager::Get("GRADE"));
     refreshPopupManaStoneInfo();
 }
 
@@ -160,8 +153,8 @@ void sceneMenu::refreshPopupSkill() {
     const int L = data->getSkillLv(s);
 
     for (int i = 0; i < GameDef::DEF_SKILL_SIZE; ++i) {
-        setActive(selectSkill[i], i == s);
-        setActive(darkSkill[i], data->getSkillLv(i) <= 0);
+        setShown(selectSkill[i], i == s);
+        setShown(darkSkill[i], data->getSkillLv(i) <= 0);
     }
 
     const double levelBonus = levels->getHeroItemAddSkillLevelUp();
@@ -182,40 +175,40 @@ void sceneMenu::refreshPopupSkill() {
                                       GameDef::DEF_DAMAGE_COLOR);
     if (damageBonus > 0 && L > 0)
         desc += Util::GetColorText(" (+" + MenuText::plain(damageBonus) + "%)", GameDef::DEF_DAMAGE_COLOR);
-    setText(textPopupSkillDesc, desc);
+    setLabel(textPopupSkillDesc, desc);
 
     std::string name = " Lv." + std::to_string(L) + " " + I18NManager::Get("SKILL_NAME_" + k);
     if (L > 0 && (levelBonus > 0 || stoneBonus > 0))
         name += " (+" + MenuText::plain(levelBonus + stoneBonus) + ")";
-    setText(textPopupSkillName, name);
+    setLabel(textPopupSkillName, name);
 
-    setActive(popupSkillButtonInit, L > 1);
-    setActive(popupSkillGroupBuy, L <= 0);
-    setActive(popupSkillGroupUpgrade, L > 0);
+    setShown(popupSkillButtonInit, L > 1);
+    setShown(popupSkillGroupBuy, L <= 0);
+    setShown(popupSkillGroupUpgrade, L > 0);
     if (L <= 0) {
-        setText(textPopupSkillOPenPrice,
-                I18NManager::Get("PRICE") +
-                    Util::GetColorText(MenuText::plain(levels->getSkillOpenPrice(s)) + ruby(),
-                                       GameDef::DEF_RUBY_COLOR));
+        setLabel(textPopupSkillOPenPrice,
+                 I18NManager::Get("PRICE") +
+                     Util::GetColorText(MenuText::plain(levels->getSkillOpenPrice(s)) + ruby(),
+                                        GameDef::DEF_RUBY_COLOR));
         return;
     }
     std::string nextLv = "Lv." + std::to_string(static_cast<long long>(L) + 1);
     // Only the hero-item bonus marks the next level; the devil-stone bonus shows on the name line alone.
     if (levelBonus > 0) nextLv += " (+" + MenuText::plain(levelBonus + stoneBonus) + ")";
-    setText(textPopupSkillNextLv, nextLv);
+    setLabel(textPopupSkillNextLv, nextLv);
     std::string nextDamage = I18NManager::Get("DAMAGE") +
                              money(levels->getSkillPower(s, L + 1) * 100, MoneyManager::MoneyType_One) + "%";
     if (damageBonus > 0) nextDamage += " (+" + MenuText::plain(damageBonus) + "%)";
-    setText(textPopupSkillNextDamage, nextDamage);
+    setLabel(textPopupSkillNextDamage, nextDamage);
     std::string nextMana =
         I18NManager::Get("NEED_MANA") + money(levels->getMPBySkill(s, L + 1), MoneyManager::MoneyType_One);
     if (manaCut > 0) nextMana += " (-" + MenuText::plain(manaCut) + "%)";
-    setText(textPopupSkillNextNeedMana, nextMana);
-    setText(textPopupSkillNextPrice,
-            I18NManager::Get("UPGRADE_PRICE") + "\n" +
-                Util::GetColorText(money(levels->getSkillUpgradePrice(s, L), MoneyManager::MoneyType_Three) +
-                                       gold(),
-                                   GameDef::DEF_COIN_COLOR));
+    setLabel(textPopupSkillNextNeedMana, nextMana);
+    setLabel(textPopupSkillNextPrice,
+             I18NManager::Get("UPGRADE_PRICE") + "\n" +
+                 Util::GetColorText(money(levels->getSkillUpgradePrice(s, L), MoneyManager::MoneyType_Three) +
+                                        gold(),
+                                    GameDef::DEF_COIN_COLOR));
 }
 
 void sceneMenu::onClickMenuPopupSkillByNum(int num) {

@@ -5,6 +5,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Node.h"
 #include "engine/layout/Layout.h"
+#include "engine/ui/Widgets.h"
 
 // What the mode entry popups need of the menu controller that shows them. The menu sits above the battle
 // flow, so it hands itself in when the game is installed.
@@ -29,6 +30,14 @@ public:
     // 1 once a start has been accepted: blocks a second start until a popup is opened again.
     int flagEnterGame = 0;
 };
+
+// A label's text and a node's visibility, where the layout may lack them.
+inline void setLabel(const engine::Handle<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get()) t->setText(text);
+}
+inline void setShown(const engine::Handle<engine::Node>& node, bool shown) {
+    if (engine::Node* n = node.get()) n->setActive(shown);
+}
 
 // Connects a layout's handler name to a method of a live component; a press after the component is gone
 // does nothing.

@@ -1,16 +1,11 @@
 #include "battle/flow/ModeEntry.h"
 
 #include "audio/SoundManager.h"
+#include "battle/flow/UnitManager.h"
 #include "core/FadeManager.h"
 #include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "i18n/I18NManager.h"
-
-namespace {
-// Seam: the battle's start effect (UnitManager::setStartEffect of the unit-spawning work) plays here once
-// that work has landed.
-void playStartEffect() {}
-} // namespace
 
 namespace ModeEntry {
 
@@ -37,7 +32,7 @@ void fadeIntoBattle(std::function<void()> mid, std::string_view music, std::func
     std::string track(music);
     auto onEnd = [track, end = std::move(end)] {
         SoundManager::playBgm(track);
-        playStartEffect();
+        if (UnitManager* units = UnitManager::instance()) units->setStartEffect();
         if (end) end();
     };
     if (FadeManager* fade = FadeManager::instance()) {

@@ -7,12 +7,6 @@
 #include "core/sceneManager.h"
 #include "data/DataManager.h"
 
-namespace {
-void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->setText(s);
-}
-} // namespace
-
 void ArenaPopup::bindLayout(engine::LayoutBinder& binder) {
     binder.bind("menuArena", menuArena);
     binder.bind("textPopupArenaStage", textPopupArenaStage);
@@ -44,11 +38,11 @@ void ArenaPopup::refreshPopupArena() {
     const LevelManager* levels = LevelManager::instance();
     if (!levels) return;
     const GameData& cur = DataManager::cur();
-    setText(textPopupArenaTime, "");
-    setText(textPopupArenaStage, ModeEntry::stageLine(cur.arenaCur + 1));
-    setText(textPopupArenaLimit, ModeEntry::limitLine(cur.lv, levels->ARENA_LEVEL_LIMIT, cur.tryCntArena,
-                                                      ModeEntry::tryLimit(LevelManager::DEF_TRYCNT_ARENA)));
-    setText(textPopupArenaWinScore, ModeEntry::winLine(cur.winCntArena));
+    setLabel(textPopupArenaTime, "");
+    setLabel(textPopupArenaStage, ModeEntry::stageLine(cur.arenaCur + 1));
+    setLabel(textPopupArenaLimit, ModeEntry::limitLine(cur.lv, levels->ARENA_LEVEL_LIMIT, cur.tryCntArena,
+                                                       ModeEntry::tryLimit(LevelManager::DEF_TRYCNT_ARENA)));
+    setLabel(textPopupArenaWinScore, ModeEntry::winLine(cur.winCntArena));
 }
 
 void ArenaPopup::onClickPopupArenaLeft() {

@@ -8,12 +8,6 @@
 #include "data/DataManager.h"
 #include "i18n/I18NManager.h"
 
-namespace {
-void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->setText(s);
-}
-} // namespace
-
 void BossPopup::bindLayout(engine::LayoutBinder& binder) {
     binder.bind("menuBoss", menuBoss);
     binder.bind("textPopupBossStage", textPopupBossStage);
@@ -45,14 +39,14 @@ void BossPopup::refreshPopupBoss() {
     const LevelManager* levels = LevelManager::instance();
     if (!levels) return;
     const GameData& cur = DataManager::cur();
-    setText(textPopupBossTime, "");
-    setText(textPopupBossStage, ModeEntry::stageLine(cur.bossCur + 1));
-    setText(textPopupBossLimit, ModeEntry::limitLine(cur.lv, levels->BOSS_LEVEL_LIMIT, cur.tryCntBoss,
-                                                     ModeEntry::tryLimit(LevelManager::DEF_TRYCNT_BOSS)));
-    setText(textPopupBossWinScore, ModeEntry::winLine(cur.winCntBoss));
-    setText(textPopupBossNickName,
-            "( " + I18NManager::Get("NICKNAME") + " : " +
-                I18NManager::Get("BOSS_NICK" + std::to_string(levels->getBossNickName())) + " )");
+    setLabel(textPopupBossTime, "");
+    setLabel(textPopupBossStage, ModeEntry::stageLine(cur.bossCur + 1));
+    setLabel(textPopupBossLimit, ModeEntry::limitLine(cur.lv, levels->BOSS_LEVEL_LIMIT, cur.tryCntBoss,
+                                                      ModeEntry::tryLimit(LevelManager::DEF_TRYCNT_BOSS)));
+    setLabel(textPopupBossWinScore, ModeEntry::winLine(cur.winCntBoss));
+    setLabel(textPopupBossNickName,
+             "( " + I18NManager::Get("NICKNAME") + " : " +
+                 I18NManager::Get("BOSS_NICK" + std::to_string(levels->getBossNickName())) + " )");
     if (host) host->refreshPopupDragonStone();
 }
 

@@ -8,12 +8,6 @@
 #include "data/DataManager.h"
 #include "i18n/I18NManager.h"
 
-namespace {
-void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->setText(s);
-}
-} // namespace
-
 void BossInfoPopup::bindLayout(engine::LayoutBinder& binder) {
     binder.bind("menuBossInfo", menuBossInfo);
     binder.bind("textPopupBossInfoDesc", textPopupBossInfoDesc);
@@ -35,16 +29,16 @@ void BossInfoPopup::refreshPopupBossInfo() {
     if (!levels) return;
     const std::string wins = I18NManager::Get("WIN_SCORE");
     const std::string grade = I18NManager::Get("GRADE");
-    setText(textPopupBossInfoDesc, I18NManager::Get("BOSS_NICK_HELP"));
-    setText(textPopupBossInfoScore, ModeEntry::winLine(DataManager::cur().winCntBoss));
+    setLabel(textPopupBossInfoDesc, I18NManager::Get("BOSS_NICK_HELP"));
+    setLabel(textPopupBossInfoScore, ModeEntry::winLine(DataManager::cur().winCntBoss));
     for (int i = 0; i < ROWS; ++i) {
         const int k = i + 1;
         std::string row =
             std::to_string(k) + grade + " (" + wins + " " + std::to_string(levels->BOSS_NICK_MIN[k]) + " ~ ";
         // The top grade has no upper bound.
         if (i < ROWS - 1) row += wins + " " + std::to_string(levels->BOSS_NICK_MAX[k]) + ")";
-        setText(textPopupBossInfoArange[i], row);
-        setText(textPopupBossInfoName[i], I18NManager::Get("BOSS_NICK" + std::to_string(k)));
+        setLabel(textPopupBossInfoArange[i], row);
+        setLabel(textPopupBossInfoName[i], I18NManager::Get("BOSS_NICK" + std::to_string(k)));
     }
 }
 
@@ -53,13 +47,13 @@ void BossInfoPopup::refreshPopupArenaInfo() {
     if (!levels) return;
     const std::string wins = I18NManager::Get("WIN_SCORE");
     const std::string grade = I18NManager::Get("GRADE");
-    setText(textPopupBossInfoDesc, I18NManager::Get("ARENA_NICK_HELP"));
-    setText(textPopupBossInfoScore, ModeEntry::winLine(DataManager::cur().winCntArena));
+    setLabel(textPopupBossInfoDesc, I18NManager::Get("ARENA_NICK_HELP"));
+    setLabel(textPopupBossInfoScore, ModeEntry::winLine(DataManager::cur().winCntArena));
     for (int i = 0; i < ROWS; ++i) {
-        setText(textPopupBossInfoArange[i], std::to_string(i + 1) + grade);
+        setLabel(textPopupBossInfoArange[i], std::to_string(i + 1) + grade);
         std::string name = wins + " " + std::to_string(levels->SOUL_NICK_MIN[i + 1]) + " ~ ";
         if (i < ROWS - 1) name += wins + " " + std::to_string(levels->SOUL_NICK_MAX[i + 1]);
-        setText(textPopupBossInfoName[i], name);
+        setLabel(textPopupBossInfoName[i], name);
     }
 }
 

@@ -9,12 +9,6 @@
 #include "data/DataManager.h"
 #include "i18n/I18NManager.h"
 
-namespace {
-void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
-    if (engine::Text* text = t.get()) text->setText(s);
-}
-} // namespace
-
 void HeroPopup::bindLayout(engine::LayoutBinder& binder) {
     binder.bind("menuHero", menuHero);
     binder.bind("textPopupHeroStage", textPopupHeroStage);
@@ -47,19 +41,20 @@ void HeroPopup::refreshPopupHero() {
     DataManager* data = DataManager::instance();
     const GameData& cur = DataManager::cur();
     const int n = std::min(cur.heroCur, GameDef::DEF_HERO_SIZE - 1) + 1;
-    setText(textPopupHeroStage, "(" + std::to_string(n) + "/" + std::to_string(GameDef::DEF_HERO_SIZE) + ")");
+    setLabel(textPopupHeroStage,
+             "(" + std::to_string(n) + "/" + std::to_string(GameDef::DEF_HERO_SIZE) + ")");
     const bool beaten = cur.heroCur < cur.heroMax;
     const std::string level = std::to_string(levels->HERO_LEVEL_LIMIT);
     if (beaten)
-        setText(textPopupHeroLimit, "(" + I18NManager::Format(I18NManager::Get("HERO_END"), {level}) + ")");
+        setLabel(textPopupHeroLimit, "(" + I18NManager::Format(I18NManager::Get("HERO_END"), {level}) + ")");
     else
-        setText(textPopupHeroLimit, I18NManager::Format(I18NManager::Get("LEVEL_LIMIT"), {level}));
+        setLabel(textPopupHeroLimit, I18NManager::Format(I18NManager::Get("LEVEL_LIMIT"), {level}));
     if (engine::Node* hell = objPopupHeroHellMode.get())
         hell->setActive(cur.heroMax >= GameDef::DEF_HERO_SIZE - 1);
     std::string name = I18NManager::Get("HERO_NAME_" + std::to_string(n));
     if (beaten && data && data->getHeroLimitTime(cur.heroCur) <= 0)
         name += "-" + I18NManager::Get("SOUL_SUMMON");
-    setText(textPopupHeroName, name);
+    setLabel(textPopupHeroName, name);
 }
 
 void HeroPopup::onClickPopupHeroLeft() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,21 +14,14 @@
 #include "battle/flow/menuHero.h"
 #include "data/DataManager.h"
 #include "engine/core/Input.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
 #include "menu/sceneMenu.h"
+#include "tests/support/Player.h"
 
 // The main scene on its menu panel, with taps that go through the event system at screen positions.
 class MenuTest : public FrameTest {
 protected:
-    MenuTest() {
-        engine::Screen::setSize(engine::kReferenceWidth, engine::kReferenceHeight);
-        engine::Input::reset();
-    }
-    ~MenuTest() override { engine::Input::reset(); }
-
     // The main scene, started, in the given language, with a new player's record.
     void openMenu(I18NManager::LanguageType language = I18NManager::English) {
         engine::prefs().setInt("CurrentLanguage", language);
@@ -40,42 +34,16 @@ protected:
     static GameData& rec() { return DataManager::cur(); }
     static sceneManager* mgr() { return sceneManager::instance(); }
 
-    // The screen centre of a visible UI node, in reference pixels (y down); (-1, -1) when it is not laid out.
-    static engine::Point2 centreOf(engine::Node* n) {
-        std::vector<engine::UiElement> elements;
-        engine::layoutCanvases(engine::EventSystem::camera(), engine::kReferenceWidth,
-                               engine::kReferenceHeight, elements);
-        for (const engine::UiElement& e : elements)
-            if (e.node == n) return e.toTarget.apply({e.rect.x + e.rect.w / 2, e.rect.y + e.rect.h / 2});
-        return {-1, -1};
+    // Taps the centre of the control at `path` (from the main scene's root) through the event system, as a
+    // player would; fails the test when it is missing, hidden or covered.
+    void tapNode(std::string_view path) {
+        const std::string error = m_player.tapNode("sceneGame/" + std::string(path));
+        ASSERT_EQ(error, "") << path;
     }
-    static void press(engine::InputEvent::Type type, engine::Point2 at) {
-        engine::InputEvent e;
-        e.type = type;
-        e.position = {at.x, at.y};
-        engine::Input::queue(e);
-    }
-    // Presses and releases at a screen position, one tick each.
-    static void tap(engine::Point2 at) {
-        press(engine::InputEvent::Type::PointerDown, at);
-        tick();
-        press(engine::InputEvent::Type::PointerUp, at);
-        tick();
-    }
-    // Taps the centre of the node at `path` (from the scene root); fails the test when it is not on screen.
-    static void tapNode(std::string_view path) {
-        engine::Node* n = engine::findNode("sceneGame/" + std::string(path));
-        ASSERT_NE(n, nullptr) << path;
-        const engine::Point2 at = centreOf(n);
-        ASSERT_GE(at.x, 0) << path << " is not on screen";
-        tap(at);
-    }
-    static void pressBack() {
-        engine::InputEvent e;
-        e.type = engine::InputEvent::Type::Back;
-        engine::Input::queue(e);
-        tick();
-    }
+    void pressBack() { m_player.pressBack(); }
+    // The centre of a shown node on the reference screen; nullopt when it is not laid out.
+    static std::optional<engine::Point2> centreOf(const engine::Node* n) { return Player::centreOf(n); }
+
     // Ticks until the fades and pop-ins have played out.
     static void settle() { tick(75); }
 
@@ -87,6 +55,8 @@ protected:
     }
     static std::string textOf(const engine::Handle<engine::Text>& t) { return t ? t->text() : "<none>"; }
     static std::string tr(std::string_view key) { return I18NManager::Get(key); }
+
+    Player m_player;
 };
 
 // Paths of the menu's nodes as the layouts name them.

@@ -281,6 +281,11 @@ TEST_F(MenuFrameTest, SetupAppliesMusicAtOnceSoundOnCloseAndRestartsTheTutorial)
     EXPECT_EQ(engine::prefs().getInt(TutorialManager::KEY_TUTORIAL_CLEAR, -1), 0);
     EXPECT_FLOAT_EQ(SoundManager::sfxVolume(), 0.1f) << "a plain close applies no volume";
     EXPECT_EQ(GameManager::popupCnt, 0);
+
+    // Shown from anywhere else (the battle's pause), it shows the current volumes too.
+    SoundManager::bgmVolume(0.6f);
+    menu()->menuSetup->setActive(true);
+    EXPECT_FLOAT_EQ(menu()->sliderMusic->value(), 60);
 }
 
 TEST_F(MenuFrameTest, ContactAndCommunityOpenTheConfiguredAddresses) {

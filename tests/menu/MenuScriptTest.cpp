@@ -1,16 +1,18 @@
 // Play-throughs driven by input scripts (the --input format) through the real screens.
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
 #include "MenuFixture.h"
 #include "app/StartGame.h"
 #include "balance/LevelManager.h"
+#include "battle/actors/UnitObject.h"
+#include "battle/flow/UnitManager.h"
 #include "engine/core/App.h"
 #include "engine/core/DataDir.h"
 #include "engine/platform/Backend.h"
+#include "engine/ui/EventSystem.h"
 #include "menu/MenuText.h"
 
 namespace {
@@ -41,6 +43,14 @@ protected:
         }
     }
 
+    // Back to the menu through the battle's pause.
+    void leaveBattle() {
+        tapNode("CanvasBattle/PanelGame/ButtonPause");
+        tick(20);
+        tapNode("CanvasBattle/PanelGame/CanvasBattlePopups/PopupPause/Panel/ButtonLeave");
+        settle();
+    }
+
 private:
     // Events due on the next tick (the release of a tap).
     std::vector<engine::InputEvent> m_next;
@@ -55,10 +65,10 @@ private:
         if (verb == "tap" && !target.empty() && target[0] == '@') {
             engine::Node* n = engine::findNode("sceneGame/" + target.substr(1));
             ASSERT_NE(n, nullptr) << line;
-            const engine::Point2 p = centreOf(n);
-            ASSERT_GE(p.x, 0) << line << ": not on screen";
+            const std::optional<engine::Point2> p = centreOf(n);
+            ASSERT_TRUE(p) << line << ": not on screen";
             std::ostringstream resolved;
-            resolved << "0 tap " << p.x << " " << p.y;
+            resolved << "0 tap " << p->x << " " << p->y;
             events = resolved.str();
         }
         std::string error;
@@ -73,46 +83,89 @@ private:
     }
 };
 
-// Start, the dungeon popup, a battle, back on the menu, a staff grade bought: the next battle's missiles hit
-// harder.
-TEST_F(MenuScriptTest, DungeonBattleThenAStaffUpgradeMakesTheNextMissilesStronger) {
+// Fires at the field's units by tapping where they stand until `done`, for at most `ticks`. The first
+// unit is made too tough to fall for its first three hits, which measure the plain damage of a shot (the
+// smallest, so a critical hit does not count); then it falls to the next one. Returns that damage, 0 when
+// it was never hit three times.
+double shootUnitsUntil(Player& player, const std::function<bool()>& done, int ticks) {
+    constexpr double kTough = 1e12;
+    engine::Handle<UnitObject> probe;
+    double lastHp = 0, smallest = 0;
+    int hits = 0;
+    bool probed = false;
+    for (int i = 0; i < ticks && !done(); i += 2) {
+        UnitManager* units = UnitManager::instance();
+        UnitObject* target = nullptr;
+        if (units)
+            for (const auto& h : units->m_arrUnitList)
+                if (UnitObject* u = h.get(); u && !u->isDead()) {
+                    target = u;
+                    break;
+                }
+        if (!probed && target) {
+            probed = true;
+            probe = target;
+            target->m_maxHP = target->m_curHP = lastHp = kTough;
+        }
+        if (target && i % 14 == 0) {
+            const engine::Vec3 at = target->node()->position();
+            const engine::Point2 screen = engine::EventSystem::camera().worldToScreen({at.x, at.y});
+            player.tap(screen.x, screen.y);
+        } else {
+            player.tick(2);
+        }
+        if (UnitObject* p = probe.get(); p && hits < 3 && p->m_curHP < lastHp) {
+            const double drop = lastHp - p->m_curHP;
+            if (smallest == 0 || drop < smallest) smallest = drop;
+            lastHp = p->m_curHP;
+            if (++hits == 3) p->m_curHP = 1;
+        }
+    }
+    return hits == 3 ? smallest : 0;
+}
+
+// The whole loop of the game through its screens: the dungeon popup, stage 1 fought to its end, back on
+// the menu, a staff grade bought, and the next battle's missiles take more HP per hit.
+TEST_F(MenuScriptTest, StageOnePlayedThenAStaffUpgradeMakesTheNextBattlesMissilesStronger) {
     openMenu();
-    LevelManager* levels = LevelManager::instance();
+    rec().lv = 1; // past the teacher, so every shot is the player's
     rec().coin = 100000;
     rec().ruby = 1000;
-    const double damageBefore = levels->getMissileDamage(0);
+    DataManager::saveData(true);
 
-    runScript(R"(
-        0 tap @CanvasPanels/PanelMenu/MenuContent/Modes/ButtonDugeon
-        30 tap @CanvasMenuDugeon/MenuDugeon/Panel/ButtonStart
-        100 end
-    )");
-    EXPECT_TRUE(mgr()->panelGame->activeSelf());
-    EXPECT_EQ(GameManager::gameType, GameDef::GameType_Normal);
+    tapNode("CanvasPanels/PanelMenu/MenuContent/Modes/ButtonDugeon");
+    tick(20);
+    tapNode("CanvasMenuDugeon/MenuDugeon/Panel/ButtonStart");
+    settle();
+    ASSERT_TRUE(mgr()->panelGame->activeSelf());
+    ASSERT_EQ(rec().stageCur, 0);
+    const double firstHit = shootUnitsUntil(
+        m_player, [] { return DataManager::cur().stageCur >= 1; }, 60 * 240);
+    ASSERT_EQ(rec().stageCur, 1) << "stage 1 was cleared and the next one began";
+    EXPECT_GT(rec().achievementKillEnermyCnt, 0);
+    EXPECT_GT(firstHit, 0);
+    settle();
 
-    // Seam: the battle returns to the menu by itself once the stage flow is merged; until then it is sent.
-    mgr()->gotoMenu();
-    tick();
+    leaveBattle();
     ASSERT_TRUE(mgr()->panelMenu->activeSelf());
 
     const double coinBefore = rec().coin;
-    runScript(R"(
-        0 tap @CanvasPanels/PanelMenu/MenuContent/Tiles/ButtonWeapon
-        30 tap @CanvasMenuWeapon/MenuWeapon/Panel/ButtonUpgrade
-        40 tap @CanvasMenuWeapon/MenuWeapon/Panel/ButtonClose
-        60 end
-    )");
+    tapNode("CanvasPanels/PanelMenu/MenuContent/Tiles/ButtonWeapon");
+    tick(20);
+    tapNode("CanvasMenuWeapon/MenuWeapon/Panel/ButtonUpgrade");
+    tapNode("CanvasMenuWeapon/MenuWeapon/Panel/ButtonClose");
     EXPECT_EQ(rec().lvWeapon, 1);
     EXPECT_LT(rec().coin, coinBefore);
-    EXPECT_FALSE(menu()->menuWeapon->activeSelf());
-    EXPECT_GT(levels->getMissileDamage(0), damageBefore);
 
-    runScript(R"(
-        0 tap @CanvasPanels/PanelMenu/MenuContent/Modes/ButtonDugeon
-        30 tap @CanvasMenuDugeon/MenuDugeon/Panel/ButtonStart
-        100 end
-    )");
-    EXPECT_TRUE(mgr()->panelGame->activeSelf());
+    tapNode("CanvasPanels/PanelMenu/MenuContent/Modes/ButtonDugeon");
+    tick(20);
+    tapNode("CanvasMenuDugeon/MenuDugeon/Panel/ButtonStart");
+    settle();
+    ASSERT_TRUE(mgr()->panelGame->activeSelf());
+    const int kills = rec().achievementKillEnermyCnt;
+    const double secondHit = shootUnitsUntil(
+        m_player, [kills] { return DataManager::cur().achievementKillEnermyCnt >= kills + 3; }, 60 * 120);
+    EXPECT_GT(secondHit, firstHit) << "the stronger staff's missiles take more per hit";
 }
 
 // A boss try is spent from the popup, and the popup shows the refill counting down afterwards.
@@ -128,7 +181,7 @@ TEST_F(MenuScriptTest, BossTrySpentAndItsCoolDownShown) {
     )");
     EXPECT_EQ(rec().tryCntBoss, 1);
     EXPECT_TRUE(mgr()->panelGame->activeSelf());
-    mgr()->gotoMenu();
+    leaveBattle();
     runScript(R"(
         0 tap @CanvasPanels/PanelMenu/MenuContent/Modes/ButtonBoss
         30 end

@@ -24,7 +24,7 @@ protected:
     ~ModeEntryTest() override { gameHooks().initUnits = m_oldInit; }
 
     static bool onBattlePanel() { return mgr()->panelGame->activeSelf() && !mgr()->panelMenu->activeSelf(); }
-    static void tapPopup(std::string_view canvas, std::string_view popup, std::string_view button) {
+    void tapPopup(std::string_view canvas, std::string_view popup, std::string_view button) {
         tapNode(menupath::popup(canvas, popup, button));
     }
 };
@@ -180,7 +180,7 @@ TEST_F(ModeEntryTest, HeroCoolDownsSoulSummonAndHellMode) {
     EXPECT_EQ(textOf(h->textPopupHeroName), tr("HERO_NAME_3") + "-" + tr("SOUL_SUMMON"));
 
     // Hell mode on: the fight is the hell variant, and the hero's retry timer starts with it.
-    tapPopup("CanvasMenuHero", "MenuHero", "ObjPopupHeroHellMode/Box");
+    tapPopup("CanvasMenuHero", "MenuHero", "ObjPopupHeroHellMode");
     ASSERT_TRUE(h->isHellModeChosen());
     tapPopup("CanvasMenuHero", "MenuHero", "ButtonStart");
     tapPopup("CanvasMenuHero", "MenuHero", "ButtonStart");

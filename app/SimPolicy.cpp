@@ -156,9 +156,12 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
     }
     const double base = levels->getMissileDamage(s);
     std::optional<Choice> best;
+    // Coins can be saved up for the best buy; rubies the staff also wants cannot be earned by waiting in
+    // the same way, so a buy the rubies do not cover is passed over.
     auto consider = [&](Choice c, double damage) {
         c.gainPerCoin = (damage - base) / std::max(c.coinPrice, 1.0);
         if (!std::isfinite(c.gainPerCoin) || c.gainPerCoin <= 0) return;
+        if (c.kind == Choice::Kind::Weapon ? cur.ruby <= c.rubyPrice : cur.ruby < c.rubyPrice) return;
         if (!best || c.gainPerCoin > best->gainPerCoin) best = c;
     };
     const int g = cur.lvWeapon;

@@ -24,8 +24,8 @@ public:
     // Upgrades bought so far (staff grades, skills opened and raised).
     int upgradesBought() const { return m_upgrades; }
 
-    // The upgrade the policy would buy next: its coin price and the missile damage it adds per coin
-    // (nullopt when nothing can be raised).
+    // The upgrade the policy would buy next, among those its rubies cover: its prices and the missile
+    // damage it adds per coin (nullopt when nothing can be bought).
     struct Choice {
         enum class Kind {
             Weapon,

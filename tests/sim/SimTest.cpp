@@ -70,19 +70,26 @@ TEST(Sim, SameSeedSameGameAndItsInputRecordReplaysIt) {
     const auto rows = csvRows(csv);
     ASSERT_GT(rows.size(), 10u);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), StageLog::kHeader);
-    int normalRows = 0, lastStage = 0;
+    // Normal stages in the order played; a stage followed by the next one was cleared by firing at units.
+    std::vector<size_t> normal;
     for (size_t i = 1; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i].size(), 18u) << "row " << i;
-        if (rows[i][1] != "normal") continue;
-        const int stage = std::stoi(rows[i][2]);
-        if (normalRows++ == 0) {
-            EXPECT_EQ(stage, 1) << "a new player starts at stage 1";
-        }
-        EXPECT_GT(std::stod(rows[i][3]), 0) << "row " << i; // seconds
-        EXPECT_GT(std::stoi(rows[i][4]), 0) << "row " << i; // shots
-        EXPECT_GT(std::stod(rows[i][8]), 0) << "row " << i; // kills
-        lastStage = std::max(lastStage, stage);
+        if (rows[i][1] == "normal") normal.push_back(i);
     }
+    ASSERT_FALSE(normal.empty());
+    EXPECT_EQ(rows[normal[0]][2], "1") << "a new player starts at stage 1";
+    int lastStage = 0, cleared = 0;
+    for (size_t n = 0; n + 1 < normal.size(); ++n) {
+        const auto& row = rows[normal[n]];
+        const int stage = std::stoi(row[2]);
+        lastStage = std::max(lastStage, stage);
+        if (std::stoi(rows[normal[n + 1]][2]) != stage + 1) continue;
+        ++cleared;
+        EXPECT_GT(std::stod(row[3]), 0) << "row " << normal[n]; // seconds
+        EXPECT_GT(std::stoi(row[4]), 0) << "row " << normal[n]; // shots
+        EXPECT_GT(std::stod(row[8]), 0) << "row " << normal[n]; // kills
+    }
+    EXPECT_GT(cleared, 10);
     EXPECT_GT(lastStage, 10) << "three minutes take a new player past stage 10";
 
     // The record of the simulated player's input, played by the program from a fresh start.

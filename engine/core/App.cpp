@@ -289,6 +289,7 @@ std::string formatInputLine(int64_t tick, const InputEvent& e) {
 
 std::string InputRecorder::open(const std::filesystem::path& file, uint64_t seed, int64_t clockStart) {
     close();
+    m_flushedAt = -60;
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         return "cannot record the input to " + file.string() + ": it is a folder";
@@ -308,7 +309,11 @@ void InputRecorder::record(int64_t tick, const std::vector<InputEvent>& events) 
         const std::string line = formatInputLine(tick, e) + "\n";
         std::fputs(line.c_str(), m_file);
     }
-    std::fflush(m_file);
+    // At most one write a second of play (a held finger moves nearly every tick).
+    if (tick - m_flushedAt >= 60) {
+        std::fflush(m_file);
+        m_flushedAt = tick;
+    }
 }
 
 void InputRecorder::close() {

@@ -69,8 +69,8 @@ std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text
 std::string formatInputLine(int64_t tick, const InputEvent& event);
 
 // Writes every input event of a run with its tick, as an input script: `--input` with the same seed and
-// the same starting record plays the run again. Lines reach the file at the end of each tick that had
-// input, so a run that is killed keeps what it did up to then.
+// the same starting record plays the run again. Lines reach the file at least once a second of play, so
+// a run that is killed keeps what it did up to a second before.
 class InputRecorder {
 public:
     // An empty string when the file is open for writing, else the reason.
@@ -82,6 +82,7 @@ public:
 
 private:
     std::FILE* m_file = nullptr;
+    int64_t m_flushedAt = -60;
 };
 
 // What the frame loop needs from the platform: a window and its events, or nothing at all.

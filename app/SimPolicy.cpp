@@ -32,6 +32,8 @@ constexpr int64_t kModeRetryTicks = 5 * 60 * 60;
 constexpr engine::Vec3 kStaff{0, -3, 0};
 // Least game ticks between two trips from a normal stage back to the menu: two minutes.
 constexpr int64_t kMenuVisitTicks = 2 * 60 * 60;
+// Game ticks without a kill after which a side battle counts as lost: three minutes.
+constexpr int64_t kStuckTicks = 3 * 60 * 60;
 // A held finger follows its target once it has moved this many pixels.
 constexpr float kFollowPixels = 6;
 
@@ -300,6 +302,17 @@ void SimPolicy::battle() {
     if (cur.skillOpenCur != skill && tap(path(kBattle, "HudBottom/Skills/Skill" + std::to_string(skill))))
         return wait(kPopupTicks);
     if (cur.auto_ == 0 && tap(path(kBattle, "Auto/Button"))) return;
+    // A side battle where nothing has fallen for three minutes cannot be won: leave it, as a player would.
+    if (cur.achievementKillEnermyCnt != m_killsSeen) {
+        m_killsSeen = cur.achievementKillEnermyCnt;
+        m_lastKillAt = m_now;
+    }
+    if (GameManager::gameType != GameDef::GameType_Normal && m_now - m_lastKillAt > kStuckTicks &&
+        tap(path(kBattle, "ButtonPause"))) {
+        m_leaving = true;
+        m_lastKillAt = m_now;
+        return wait(kPopupTicks);
+    }
     // Back to the menu from a normal stage to buy an upgrade or try a side mode, at most every two minutes,
     // and only on a stage the stage popup starts from again (every fifth), so no progress is lost.
     if (GameManager::gameType == GameDef::GameType_Normal && cur.stageCur % 5 == 0 && wantsMenu() &&

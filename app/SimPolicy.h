@@ -15,7 +15,8 @@
 // when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it buys the
 // upgrade with the largest gain in missile damage per coin, opens the next skill as soon as the rubies
 // allow, and enters boss, arena and hero fights once it has the level their popups recommend and whenever
-// the game lets it (tries, cool-downs), else the best normal stage.
+// the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill for three
+// minutes is left through the pause popup.
 class SimPolicy {
 public:
     // Queues this tick's input; called before every tick.
@@ -93,5 +94,7 @@ private:
     int64_t m_now = 0;
     int64_t m_modeRetryAt[kModeCount] = {0, 0, 0};
     int64_t m_nextMenuVisit = 0;
+    double m_killsSeen = -1;
+    int64_t m_lastKillAt = 0;
     bool m_leaving = false;
 };

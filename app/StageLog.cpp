@@ -86,10 +86,10 @@ void StageLog::observe(int64_t tick, int upgrades) {
         m_ruby.add(cur.ruby - m_lastRuby);
         if (m_open) {
             ++m_playTicks;
-            if (cur.mpCur < m_lastMp) {
-                ++m_shots;
-                m_mana += m_lastMp - cur.mpCur;
-            }
+            // A shot restarts the fire interval (taps and a held finger) or the auto-fire timer.
+            if (units && units->m_timeFireTerm < m_lastFireTerm) ++m_shots;
+            if (units && units->m_timeAutoCur < m_lastAutoCur) ++m_shots;
+            if (cur.mpCur < m_lastMp) m_mana += m_lastMp - cur.mpCur;
             if (refillCnt > m_lastRefillCnt) m_refills += refillCnt - m_lastRefillCnt;
             if (retry && !m_lastRetry) ++m_failures;
             if (cur.achievementKillEnermyCnt > m_lastKills)
@@ -116,6 +116,8 @@ void StageLog::observe(int64_t tick, int upgrades) {
     m_lastCoin = cur.coin;
     m_lastRuby = cur.ruby;
     m_lastMp = cur.mpCur;
+    m_lastFireTerm = units ? units->m_timeFireTerm : 0;
+    m_lastAutoCur = units ? units->m_timeAutoCur : 0;
     m_lastKills = cur.achievementKillEnermyCnt;
     m_lastRefillCnt = refillCnt;
     m_lastRetry = retry;

@@ -54,6 +54,7 @@ private:
     // The last look at the game.
     double m_lastCoin = 0, m_lastRuby = 0, m_lastMp = 0, m_lastKills = 0;
     int m_lastRefillCnt = 0;
+    float m_lastFireTerm = 0, m_lastAutoCur = 0;
     bool m_lastRetry = false;
     int64_t m_rows = 0;
     int m_bestStage = 0;

@@ -213,7 +213,8 @@ unset logscale y
 
 set output dir . "/failures_per_100_stages.png"
 set title "Failures (retry popups) per hundred normal stages"
-set xlabel "stage (hundreds)"
+set xlabel "stage (bins of 100)"
+set xrange [0:*]
 set ylabel "failures"
 set style fill solid 0.5
 set boxwidth 80

@@ -26,8 +26,13 @@ std::filesystem::path defaultDataDir() {
     return base / ".local" / "share" / "manavolley";
 }
 
-std::filesystem::path dataDir() {
+std::filesystem::path chosenDataDir() {
     if (chosen().empty()) chosen() = defaultDataDir();
+    return chosen();
+}
+
+std::filesystem::path dataDir() {
+    chosenDataDir();
     std::error_code ec;
     std::filesystem::create_directories(chosen(), ec);
     if (ec) {

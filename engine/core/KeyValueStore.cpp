@@ -422,8 +422,9 @@ ScopedTestPrefs::~ScopedTestPrefs() {
     m_store.reset();
 }
 
-KeyValueStore& ScopedTestPrefs::reopen() {
+KeyValueStore& ScopedTestPrefs::reopen(const std::function<void(const std::filesystem::path&)>& whileClosed) {
     m_store.reset();
+    if (whileClosed) whileClosed(m_dir.path() / kPrefsFileName);
     m_store = std::make_unique<KeyValueStore>(m_dir.path() / kPrefsFileName);
     detail::setPrefsOverride(m_store.get());
     return *m_store;

@@ -3,6 +3,7 @@
 #include "engine/core/DataDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,8 +107,9 @@ public:
     ScopedTestPrefs& operator=(const ScopedTestPrefs&) = delete;
     KeyValueStore& store() { return *m_store; }
     const std::filesystem::path& dir() const { return m_dir.path(); }
-    // Closes and reopens the store from its file, as a restart would.
-    KeyValueStore& reopen();
+    // Closes and reopens the store from its file, as a restart would; `whileClosed` runs on the file
+    // in between (another program's changes).
+    KeyValueStore& reopen(const std::function<void(const std::filesystem::path&)>& whileClosed = nullptr);
 
 private:
     TempDir m_dir;

@@ -4,6 +4,7 @@
 #include "engine/core/DataDir.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "tests/engine/core/RawStore.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,33 +27,6 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
     return names;
-}
-
-// Runs SQL on a file with SQLite itself, as another program would.
-void runSql(const std::filesystem::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-// The stored type tag and SQLite's own type of the value of `key`.
-std::string rawRow(const std::filesystem::path& file, const char* key) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type, typeof(value), value FROM kv WHERE key = ?1", -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
-    std::string out = "missing";
-    if (sqlite3_step(st) == SQLITE_ROW)
-        out = std::to_string(sqlite3_column_int(st, 0)) + " " +
-              reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + " " +
-              reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
 }
 
 // Runs `body` in a child process as an unprivileged user (root ignores file permissions) and returns

@@ -37,8 +37,10 @@ set(speed "?")
 if(log MATCHES "stat::average_exec_per_sec: +([0-9]+)")
   set(speed "${CMAKE_MATCH_1}")
 endif()
-message(STATUS "${NAME}: ${runs} executions in ${SECONDS} s (${speed}/s), coverage ${start} from the seeds, "
-               "${cov} at the end, ${features} features, ${corpus} inputs in the corpus")
+set(summary "${NAME}: ${runs} executions in ${SECONDS} s (${speed}/s), coverage ${start} from the seeds, ${cov} at the end, ${features} features, ${corpus} inputs in the corpus")
+message(STATUS "${summary}")
+# `make test` prints these after the suite (CTest shows a passing test's output only with -V).
+file(WRITE "${WORK}/summary.txt" "${summary}\n")
 
 if(NOT rc EQUAL 0)
   file(GLOB found "${WORK}/artifacts/*")

@@ -145,6 +145,13 @@ TEST(StoreFiles, ProblemsSayWhatKindOfFailureItIs) {
     EXPECT_EQ(inChildWithoutPrivileges(
                   [&] { return problemCode(engine::KeyValueStore(dir.path() / "new.sqlite")); }),
               static_cast<int>(engine::StoreProblem::ReadOnly));
+    // A writable file in a folder that is not: its log cannot be created beside it.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(inChildWithoutPrivileges([&] { return problemCode(engine::KeyValueStore(file)); }),
+                  static_cast<int>(engine::StoreProblem::ReadOnly));
+        ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    }
     // No room for the first page of a new store.
     EXPECT_EQ(inChildWithoutPrivileges([&] {
                   std::signal(SIGXFSZ, SIG_IGN);

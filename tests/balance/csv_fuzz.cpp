@@ -75,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Short inputs: the hand-written splitters against the regular expressions they stand for.
     if (size <= 120) {
-        require(toStrings(lines) == regexSplitLines(std::string(text)));
+        require(toStrings(lines) == regexSplit(std::string(text), CSVReader::LINE_SPLIT_RE));
         for (std::string_view line : lines)
-            require(toStrings(CSVReader::splitFields(line)) == regexSplitFields(std::string(line)));
+            require(toStrings(CSVReader::splitFields(line)) ==
+                    regexSplit(std::string(line), CSVReader::SPLIT_RE));
     }
 
     // Rows: one per kept line, in line order, never more cells than the header has names.

@@ -52,10 +52,10 @@ bool DataManager::saveData(bool forceSave) {
 void DataManager::loadData() {
     engine::KeyValueStore& store = engine::prefs();
     std::string text = store.getString(kGameDataKey, "");
-    if (text.empty() && store.hasKey(kGameDataKey)) {
-        // Stored, but not as a text (an integer, a float, a number in place of the text, or nothing):
-        // kept as it is before the new player's record below is written over it.
-        keepStoredRecordAside(store, "GameData.bad.", "the stored record is empty or not a text");
+    if (store.hasKey(kGameDataKey) && !store.hasText(kGameDataKey)) {
+        // Stored, but not as a text (an integer, a float, a number in place of the text): kept as it is
+        // before the new player's record below is written over it.
+        keepStoredRecordAside(store, "GameData.bad.", "the stored record is not a text");
     }
     if (text.empty()) {
         // First start: a new player's record, saved at once so the decode below reads it back.

@@ -32,7 +32,7 @@ int exportSave(engine::KeyValueStore& store, const std::filesystem::path& file) 
         return 1;
     }
     const std::string text = store.getString(kGameDataKey);
-    if (text.empty()) {
+    if (!store.hasText(kGameDataKey) || text.empty()) {
         std::cerr << "manavolley save export: the stored record in " << store.file().string()
                   << " is empty or not a text; nothing exported\n";
         return 1;

@@ -297,6 +297,11 @@ bool KeyValueStore::hasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+bool KeyValueStore::hasText(std::string_view key) const {
+    auto it = m_values.find(key);
+    return it != m_values.end() && std::holds_alternative<std::string>(it->second);
+}
+
 bool KeyValueStore::setInt(std::string_view key, int value) {
     return write(key, value);
 }

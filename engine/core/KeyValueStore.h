@@ -63,6 +63,8 @@ public:
     bool setFloat(std::string_view key, float value);
     bool setString(std::string_view key, std::string_view value);
     bool hasKey(std::string_view key) const;
+    // True when key holds a readable text (possibly empty).
+    bool hasText(std::string_view key) const;
     bool deleteKey(std::string_view key);
     // Stores the entry of `from` under `to` exactly as it is stored (type and bytes), whatever it
     // holds; false when `from` is missing or the write fails.

@@ -3,7 +3,7 @@
 # sanitizer report or broken property fails the run. Inputs stay under 1 KB: every branch of the reader and
 # of the table's key checks is reached by short tables, and a run over the full 5.6 KB table costs
 # several times as much per input (only the load that succeeds needs every key). The reader is instrumented
-wherever it lives (balance/ or the shared base/).
+# wherever it lives (balance/ or the shared base/).
 if(NOT MV_FUZZ)
   return()
 endif()

@@ -225,6 +225,11 @@ TEST_F(SaveLoad, StoredRecordThatIsNotATextIsKeptAsStoredBeforeANewPlayerStarts)
             runSql(file, ("DELETE FROM kv WHERE key = '" + copies[0] + "'").c_str());
         });
     }
+    // An empty text is no record at all: a new player starts, with nothing to keep.
+    ASSERT_TRUE(world.prefs.store().setString("GameData", ""));
+    world.data.loadData();
+    EXPECT_TRUE(keysStartingWith("GameData.bad.").empty());
+    EXPECT_EQ(decodedStored().dataVersion, 1);
 }
 
 TEST_F(SaveLoad, UndecodableSaveLaterKeepsTheCurrentRecord) {

@@ -48,7 +48,9 @@ struct ScriptedInput {
 //   text WORDS                   types the rest of the line (UTF-8) into the focused text field
 //   backspace, enter             the editing keys
 //   quit                         ends the run after that tick
-// On a bad line: nullopt and `error` = "FILE:LINE: what is wrong".
+// On a bad line: nullopt and `error` = "FILE:LINE: what is wrong". A script file larger than
+// kMaxInputScriptBytes is refused unread.
+inline constexpr std::uintmax_t kMaxInputScriptBytes = 64u << 20;
 std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text, const std::string& fileName,
                                                            std::string& error);
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/ObjectBase.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
@@ -13,7 +14,7 @@ class SpriteRenderer;
 } // namespace engine
 
 // Fades one piece of UI (through its alpha group) or a group of sprites in or out on unscaled time.
-class FadeUI : public engine::Behaviour {
+class FadeUI : public ObjectBase {
 public:
     engine::Handle<engine::CanvasGroup> targetCanvasGroup;
     // Used when no group is set.

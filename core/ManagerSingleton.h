@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "base/InstanceLookup.h"
+#include "core/ObjectBase.h"
 #include "engine/core/Behaviour.h"
 
 // The start-game and end-game registry of the managers that want those notifications. Every manager adds
 // its two hooks when it is created; the calls run them in registration order. A manager that has been
 // destroyed since is skipped, never called.
-class ManagerSingletonBase : public engine::Behaviour {
+class ManagerSingletonBase : public ObjectBase {
 public:
     ManagerSingletonBase();
 

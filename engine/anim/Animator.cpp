@@ -11,12 +11,12 @@ namespace engine {
 
 namespace {
 
-std::vector<Animator*>& animators() {
-    static std::vector<Animator*> v;
+OrderedRegistry<Animator>& animators() {
+    static OrderedRegistry<Animator> v;
     return v;
 }
-std::vector<ClipPlayer*>& players() {
-    static std::vector<ClipPlayer*> v;
+OrderedRegistry<ClipPlayer>& players() {
+    static OrderedRegistry<ClipPlayer> v;
     return v;
 }
 
@@ -120,14 +120,25 @@ void ClipRunner::advance(float dt, std::vector<const std::string*>& events) {
     m_time = to;
 }
 
+void resolveFrames(AnimClip& clip) {
+    clip.frameSprites.clear();
+    for (const std::string& f : clip.frames) clip.frameSprites.emplace_back(f);
+}
+
 void ClipRunner::apply(Node* root) const {
     if (!m_clip || !root) return;
     const float t = m_time;
     if (!m_clip->frames.empty()) {
         size_t n = m_clip->frames.size();
         size_t i = std::min(n - 1, size_t(std::max(0.0f, t / std::max(m_clip->duration, 1e-4f) * float(n))));
-        if (auto* sr = root->getComponentInChildren<SpriteRenderer>(true))
-            sr->setSpritePath(m_clip->frames[i]);
+        if (auto* sr = root->getComponentInChildren<SpriteRenderer>(true)) {
+            if (m_clip->frameSprites.size() == n) {
+                const SpriteRef& frame = m_clip->frameSprites[i].get();
+                if (sr->sprite() != frame) sr->setSprite(frame);
+            } else {
+                sr->setSpritePath(m_clip->frames[i]);
+            }
+        }
     }
     for (const AnimTrack& track : m_clip->tracks) {
         if (track.keys.empty()) continue;
@@ -153,10 +164,10 @@ void ClipRunner::apply(Node* root) const {
 
 Animator::Animator() {
     hookOnce();
-    animators().push_back(this);
+    animators().add(this, m_registrySlot);
 }
 Animator::~Animator() {
-    std::erase(animators(), this);
+    animators().remove(m_registrySlot);
 }
 
 const std::string& Animator::currentState() const {
@@ -165,7 +176,7 @@ const std::string& Animator::currentState() const {
 }
 
 bool Animator::play(std::string_view state) {
-    for (const AnimClip& c : states) {
+    for (const AnimClip& c : stateList()) {
         if (c.name == state) {
             m_runner.start(&c);
             m_runner.apply(node());
@@ -195,14 +206,14 @@ void Animator::advance(float dt) {
 
 ClipPlayer::ClipPlayer() {
     hookOnce();
-    players().push_back(this);
+    players().add(this, m_registrySlot);
 }
 ClipPlayer::~ClipPlayer() {
-    std::erase(players(), this);
+    players().remove(m_registrySlot);
 }
 
 bool ClipPlayer::play(std::string_view name) {
-    for (const AnimClip& c : clips) {
+    for (const AnimClip& c : clipList()) {
         if (c.name == name) {
             m_runner.start(&c);
             m_runner.apply(node());
@@ -224,13 +235,19 @@ void ClipPlayer::advance(float dt) {
     raise(this, m_events, onEvent);
 }
 
+// In creation order. Event handlers may create and destroy animators: those that leave read as holes, and
+// the list is only squeezed between walks.
+template <class T> void advanceAll(OrderedRegistry<T>& registry, float dt) {
+    registry.items();
+    typename OrderedRegistry<T>::WalkGuard walk(registry);
+    const auto& list = registry.raw();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (T* t = list[i]; t && t->node() && t->isActiveAndEnabled()) t->advance(dt);
+}
+
 void advanceAnimations(float dt) {
-    auto& a = animators();
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i]->node() && a[i]->isActiveAndEnabled()) a[i]->advance(dt);
-    auto& p = players();
-    for (size_t i = 0; i < p.size(); ++i)
-        if (p[i]->node() && p[i]->isActiveAndEnabled()) p[i]->advance(dt);
+    advanceAll(animators(), dt);
+    advanceAll(players(), dt);
 }
 
 } // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/OrderedRegistry.h"
+#include "engine/render/Sprite.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +47,14 @@ struct AnimClip {
     bool loop = false;
     std::string next;
     std::vector<std::string> frames; // sprite paths, drawn by the first sprite renderer of the node
+    // The frames looked up once (resolveFrames); while it does not match `frames`, frames are found by path.
+    std::vector<SpriteSlot> frameSprites;
     std::vector<AnimTrack> tracks;
     std::vector<AnimEvent> events; // sorted by time
 };
+
+// Fills clip.frameSprites from clip.frames (templates do this when they load).
+void resolveFrames(AnimClip& clip);
 
 // Plays one clip at a time on a node: applies frames and poses, raises events in (last, now] so none is
 // skipped or doubled across frames or loop wraps.
@@ -76,6 +84,11 @@ public:
     ~Animator() override;
 
     std::vector<AnimClip> states;
+    // Clips shared by every instance of a template (read-only); used while `states` is empty.
+    void setSharedStates(std::shared_ptr<const std::vector<AnimClip>> shared) {
+        m_shared = std::move(shared);
+    }
+    const std::vector<AnimClip>& stateList() const { return states.empty() && m_shared ? *m_shared : states; }
     std::string defaultState;
     float speed = 1.0f;
     // Also called for each event (after the node's listeners).
@@ -91,8 +104,10 @@ public:
 
 private:
     friend class ClipPlayer;
+    std::shared_ptr<const std::vector<AnimClip>> m_shared;
     ClipRunner m_runner;
     std::vector<const std::string*> m_events;
+    RegistrySlot m_registrySlot;
 };
 
 // The legacy clip player: play(name) stops every other clip and plays that one, looping by default.
@@ -102,6 +117,9 @@ public:
     ~ClipPlayer() override;
 
     std::vector<AnimClip> clips;
+    // Clips shared by every instance of a template (read-only); used while `clips` is empty.
+    void setSharedClips(std::shared_ptr<const std::vector<AnimClip>> shared) { m_shared = std::move(shared); }
+    const std::vector<AnimClip>& clipList() const { return clips.empty() && m_shared ? *m_shared : clips; }
     std::string defaultClip;
     bool playAutomatically = true;
     std::function<void(std::string_view)> onEvent;
@@ -115,8 +133,10 @@ public:
     void advance(float dt);
 
 private:
+    std::shared_ptr<const std::vector<AnimClip>> m_shared;
     ClipRunner m_runner;
     std::vector<const std::string*> m_events;
+    RegistrySlot m_registrySlot;
 };
 
 // Advances every active animator and clip player (the Animators phase does this each tick).

@@ -63,6 +63,20 @@ std::optional<std::filesystem::path> findAssetFile(std::string_view path,
                                                    const std::vector<std::string>& extensions) {
     if (!isSafeAssetPath(path)) return std::nullopt;
     std::filesystem::path rel(path);
+    if (!extensions.empty()) {
+        // Known extensions: look the few names up directly (in name order, as a folder scan would find
+        // them) instead of listing the folder for every picture of a large family.
+        std::vector<std::string> exts = extensions;
+        std::sort(exts.begin(), exts.end());
+        const std::string stem = std::string(path);
+        for (const auto& root : assetRoots())
+            for (const std::string& ext : exts) {
+                std::error_code ec;
+                std::filesystem::path file = root / (stem + ext);
+                if (std::filesystem::is_regular_file(file, ec)) return file;
+            }
+        return std::nullopt;
+    }
     for (const auto& root : assetRoots()) {
         for (const auto& file : candidates(root / rel.parent_path(), rel.filename().string())) {
             if (extensions.empty() || std::find(extensions.begin(), extensions.end(),

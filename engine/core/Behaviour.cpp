@@ -10,6 +10,7 @@ Behaviour::Behaviour() = default;
 Behaviour::~Behaviour() {
     if (World* w = World::instanceIfAlive()) {
         w->stopRoutinesOf(this);
+        w->forgetRoutineOwner(this);
         if (m_tickIndex != SIZE_MAX) w->unregisterBehaviour(this);
     }
 }

@@ -6,6 +6,9 @@
 namespace engine {
 
 class Node;
+namespace detail {
+struct RoutineEntry;
+}
 
 // Base of every behaviour. On a node it gets its hooks from the frame loop (see World.h for the frame
 // order); standalone (constructed on its own, e.g. on a test's stack) node() is null, the engine calls
@@ -33,8 +36,10 @@ public:
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    // Enabled and (on a node) the node is active in the hierarchy; standalone: enabled.
-    bool isActiveAndEnabled() const { return m_activeAndEnabled; }
+    // Enabled and (on a node) the node is active in the hierarchy; standalone: enabled. False from the
+    // moment the behaviour (or its node) is marked for destruction: from then on it takes part in nothing
+    // (contacts, input, drawing, animation), though onDisable still comes when it goes.
+    bool isActiveAndEnabled() const { return m_activeAndEnabled && !isPendingDestroy(); }
     bool hasStarted() const { return m_started; }
 
     // Runs the routine's first step now and the rest once per tick. Refused (empty handle, one log
@@ -60,6 +65,7 @@ private:
     bool m_startQueued = false;
     bool m_destroyHooksRun = false;
     size_t m_tickIndex = SIZE_MAX;
+    detail::RoutineEntry* m_routines = nullptr; // this behaviour's running routines (a list through them)
 };
 
 } // namespace engine

@@ -17,16 +17,56 @@ Node::~Node() {
 Node* Node::create(std::string name, Node* parent) {
     std::unique_ptr<Node> owned(new Node(std::move(name)));
     Node* n = owned.get();
-    World& w = world();
     if (parent) {
         n->m_parent = parent;
         n->m_activeInHierarchy = parent->m_activeInHierarchy;
         n->m_pendingDestroy = parent->isPendingDestroy();
-        parent->m_children.push_back(std::move(owned));
-    } else {
-        w.m_roots.push_back(std::move(owned));
     }
+    append(n->siblingList(), n->siblingHoles(), std::move(owned));
     return n;
+}
+
+// --- sibling lists ---
+
+std::vector<std::unique_ptr<Node>>& Node::siblingList() const {
+    return m_parent ? m_parent->m_children : world().m_roots;
+}
+
+uint32_t& Node::siblingHoles() const {
+    return m_parent ? m_parent->m_childHoles : world().m_rootHoles;
+}
+
+void Node::compact(std::vector<std::unique_ptr<Node>>& list, uint32_t& holes) {
+    if (holes == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[i]->m_siblingIndex = uint32_t(out);
+        if (out != i) list[out] = std::move(list[i]);
+        ++out;
+    }
+    list.resize(out);
+    holes = 0;
+}
+
+void Node::append(std::vector<std::unique_ptr<Node>>& list, uint32_t& holes, std::unique_ptr<Node> node) {
+    if (holes > 16 && size_t(holes) * 2 > list.size()) compact(list, holes);
+    node->m_siblingIndex = uint32_t(list.size());
+    list.push_back(std::move(node));
+}
+
+std::unique_ptr<Node> Node::detach() {
+    auto& list = siblingList();
+    size_t at = m_siblingIndex;
+    if (at >= list.size() || list[at].get() != this) { // never expected; found the slow way
+        at = list.size();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == this) at = i;
+        if (at == list.size()) return nullptr;
+    }
+    std::unique_ptr<Node> self = std::move(list[at]);
+    ++siblingHoles();
+    return self;
 }
 
 Behaviour* Node::attach(std::unique_ptr<Behaviour> behaviour) {
@@ -49,21 +89,27 @@ void Node::setActive(bool active) {
 void Node::updateActiveInHierarchy(bool active) {
     if (m_activeInHierarchy == active) return;
     m_activeInHierarchy = active;
-    // Hooks may change the tree; walk snapshots through handles.
+    // Hooks may change the tree; walk snapshots through handles (on the world's shared scratch stacks).
+    World& w = world();
     if (!m_components.empty()) {
-        std::vector<Handle<Behaviour>> comps;
-        comps.reserve(m_components.size());
+        auto& comps = w.m_scratchBehaviours;
+        const size_t base = comps.size();
         for (const auto& c : m_components) comps.emplace_back(c.get());
-        for (const auto& h : comps)
-            if (Behaviour* b = h.get(); b && b->m_node == this) b->refreshActive();
+        const size_t end = comps.size();
+        for (size_t i = base; i < end; ++i)
+            if (Behaviour* b = comps[i].get(); b && b->m_node == this) b->refreshActive();
+        comps.resize(base);
     }
     if (!m_children.empty()) {
-        std::vector<Handle<Node>> kids;
-        kids.reserve(m_children.size());
-        for (const auto& c : m_children) kids.emplace_back(c.get());
-        for (const auto& h : kids)
-            if (Node* k = h.get(); k && k->m_parent == this)
+        auto& kids = w.m_scratchNodes;
+        const size_t base = kids.size();
+        for (const auto& c : m_children)
+            if (c) kids.emplace_back(c.get());
+        const size_t end = kids.size();
+        for (size_t i = base; i < end; ++i)
+            if (Node* k = kids[i].get(); k && k->m_parent == this)
                 k->updateActiveInHierarchy(m_activeInHierarchy && k->m_activeSelf);
+        kids.resize(base);
     }
 }
 
@@ -79,17 +125,13 @@ bool Node::setParent(Node* parent, bool worldPositionStays) {
         logError("node \"" + m_name + "\" cannot become a child of itself or of its own descendant");
         return false;
     }
-    World& w = world();
     const Vec3 worldPos = position();
     const Quat oldParentRot = m_parent ? m_parent->rotation() : Quat{};
     const Vec3 oldParentScale = m_parent ? m_parent->lossyScale() : Vec3{1, 1, 1};
-    auto& from = m_parent ? m_parent->m_children : w.m_roots;
-    auto it = std::find_if(from.begin(), from.end(),
-                           [this](const std::unique_ptr<Node>& c) { return c.get() == this; });
-    std::unique_ptr<Node> self = std::move(*it);
-    from.erase(it);
+    std::unique_ptr<Node> self = detach();
     m_parent = parent;
-    (parent ? parent->m_children : w.m_roots).push_back(std::move(self));
+    append(siblingList(), siblingHoles(), std::move(self));
+    transformChanged();
     if (worldPositionStays) {
         setPosition(worldPos);
         const Quat newParentRot = parent ? parent->rotation() : Quat{};
@@ -103,9 +145,9 @@ bool Node::setParent(Node* parent, bool worldPositionStays) {
             setLocalRotation(newParentRot.inverse() * oldParentRot * localRotation());
         if (!(oldParentScale == newParentScale)) {
             auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-            m_localScale = {div(m_localScale.x * oldParentScale.x, newParentScale.x),
-                            div(m_localScale.y * oldParentScale.y, newParentScale.y),
-                            div(m_localScale.z * oldParentScale.z, newParentScale.z)};
+            setLocalScale(Vec3{div(m_localScale.x * oldParentScale.x, newParentScale.x),
+                               div(m_localScale.y * oldParentScale.y, newParentScale.y),
+                               div(m_localScale.z * oldParentScale.z, newParentScale.z)});
         }
     }
     updateActiveInHierarchy(m_activeSelf && (!parent || parent->m_activeInHierarchy));
@@ -113,25 +155,25 @@ bool Node::setParent(Node* parent, bool worldPositionStays) {
 }
 
 size_t Node::siblingIndex() const {
-    const auto& list = m_parent ? m_parent->m_children : world().m_roots;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return i;
-    return 0;
+    compact(siblingList(), siblingHoles());
+    return m_siblingIndex;
 }
 
 void Node::setSiblingIndex(size_t index) {
-    auto& list = m_parent ? m_parent->m_children : world().m_roots;
-    const size_t from = siblingIndex();
+    auto& list = siblingList();
+    const size_t from = siblingIndex(); // compacts
     index = std::min(index, list.size() - 1);
     if (from == index) return;
     std::unique_ptr<Node> self = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    for (size_t i = std::min(from, index); i <= std::max(from, index); ++i)
+        list[i]->m_siblingIndex = uint32_t(i);
 }
 
 Node* Node::findChild(std::string_view name) const {
     for (const auto& c : m_children)
-        if (c->m_name == name) return c.get();
+        if (c && c->m_name == name) return c.get();
     return nullptr;
 }
 
@@ -152,7 +194,8 @@ Node* Node::findInDescendants(std::string_view name, bool includeInactive) {
     if (!includeInactive && !m_activeInHierarchy) return nullptr;
     if (m_name == name) return this;
     for (const auto& c : m_children)
-        if (Node* n = c->findInDescendants(name, includeInactive)) return n;
+        if (c)
+            if (Node* n = c->findInDescendants(name, includeInactive)) return n;
     return nullptr;
 }
 
@@ -182,8 +225,16 @@ Mat4 Node::localMatrix() const {
     return Mat4::trs(m_localPosition, localRotation(), m_localScale);
 }
 
-Mat4 Node::worldMatrix() const {
-    return m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix();
+void Node::markWorldDirty() {
+    m_worldDirty = true;
+    for (const auto& c : m_children)
+        if (c && !c->m_worldDirty) c->markWorldDirty();
+}
+
+const Mat4& Node::refreshWorldMatrix() const {
+    m_world = m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix();
+    m_worldDirty = false;
+    return m_world;
 }
 
 Vec3 Node::position() const {
@@ -191,7 +242,7 @@ Vec3 Node::position() const {
 }
 
 void Node::setPosition(Vec3 world) {
-    m_localPosition = m_parent ? m_parent->worldMatrix().inverseAffine().transformPoint(world) : world;
+    setLocalPosition(m_parent ? m_parent->worldMatrix().inverseAffine().transformPoint(world) : world);
 }
 
 Quat Node::rotation() const {
@@ -220,7 +271,7 @@ void Node::setRight(Vec3 dir) {
     if (dir.x == 0 && dir.y == 0) return;
     const float angle = std::atan2(dir.y, dir.x) * kRadToDeg;
     if (!m_parent) {
-        m_localEuler = {0, 0, angle};
+        setLocalEulerAngles({0, 0, angle});
         return;
     }
     setRotation(Quat::fromEuler({0, 0, angle}));

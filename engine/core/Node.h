@@ -15,6 +15,10 @@ class Behaviour;
 // A node of the scene graph: name, tag, active flag, parent and ordered children, a local transform
 // and the behaviours (components) attached to it. Nodes are created by Node::create and owned by
 // their parent (or by the world for roots); they die through engine::destroy at the end of the frame.
+//
+// Children keep the order they were added in (setSiblingIndex moves one). A node leaving its parent
+// (destroyed or moved) takes O(1): it leaves a hole in the list that is squeezed out, order kept, the
+// next time the list is read by index or grows past twice its live size.
 class Node : public Object {
 public:
     // A new active node under `parent` (a root when null), last among its siblings.
@@ -38,8 +42,14 @@ public:
     // worldPositionStays the world position, rotation and scale are kept. Refused (false) for its own
     // descendants.
     bool setParent(Node* parent, bool worldPositionStays = true);
-    size_t childCount() const { return m_children.size(); }
-    Node* child(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
+    size_t childCount() const {
+        compactChildren();
+        return m_children.size();
+    }
+    Node* child(size_t index) const {
+        compactChildren();
+        return index < m_children.size() ? m_children[index].get() : nullptr;
+    }
     Node* firstChild() const { return child(0); }
     size_t siblingIndex() const;
     void setSiblingIndex(size_t index);
@@ -55,19 +65,29 @@ public:
 
     // --- transform ---
     Vec3 localPosition() const { return m_localPosition; }
-    void setLocalPosition(Vec3 p) { m_localPosition = p; }
-    void setLocalPosition(float x, float y, float z = 0) { m_localPosition = {x, y, z}; }
+    void setLocalPosition(Vec3 p) {
+        m_localPosition = p;
+        transformChanged();
+    }
+    void setLocalPosition(float x, float y, float z = 0) { setLocalPosition(Vec3{x, y, z}); }
     // Euler angles in degrees, read back exactly as they were set.
     Vec3 localEulerAngles() const { return m_localEuler; }
-    void setLocalEulerAngles(Vec3 degrees) { m_localEuler = degrees; }
+    void setLocalEulerAngles(Vec3 degrees) {
+        m_localEuler = degrees;
+        transformChanged();
+    }
     Quat localRotation() const { return Quat::fromEuler(m_localEuler); }
-    void setLocalRotation(Quat q) { m_localEuler = q.toEuler(); }
+    void setLocalRotation(Quat q) { setLocalEulerAngles(q.toEuler()); }
     Vec3 localScale() const { return m_localScale; }
-    void setLocalScale(Vec3 s) { m_localScale = s; }
-    void setLocalScale(float x, float y, float z = 1) { m_localScale = {x, y, z}; }
+    void setLocalScale(Vec3 s) {
+        m_localScale = s;
+        transformChanged();
+    }
+    void setLocalScale(float x, float y, float z = 1) { setLocalScale(Vec3{x, y, z}); }
 
     Mat4 localMatrix() const;
-    Mat4 worldMatrix() const;
+    // Parent's world matrix times the local one; kept until this node or a parent moves.
+    Mat4 worldMatrix() const { return m_worldDirty ? refreshWorldMatrix() : m_world; }
     Vec3 position() const;
     void setPosition(Vec3 world);
     Quat rotation() const;
@@ -95,7 +115,26 @@ private:
     friend class Behaviour;
     explicit Node(std::string name);
     Behaviour* attach(std::unique_ptr<Behaviour> behaviour);
+    // The list this node sits in (its parent's children or the world's roots) and that list's hole count.
+    std::vector<std::unique_ptr<Node>>& siblingList() const;
+    uint32_t& siblingHoles() const;
+    // Takes the node out of its list (leaving a hole) and hands over its ownership.
+    std::unique_ptr<Node> detach();
+    // Puts an owned node last in a list.
+    static void append(std::vector<std::unique_ptr<Node>>& list, uint32_t& holes, std::unique_ptr<Node> node);
+    // Squeezes the holes out of a list, order kept.
+    static void compact(std::vector<std::unique_ptr<Node>>& list, uint32_t& holes);
+    void compactChildren() const {
+        compact(const_cast<Node*>(this)->m_children, const_cast<Node*>(this)->m_childHoles);
+    }
     void updateActiveInHierarchy(bool active);
+    // Marks the kept world matrix stale here and below. A stale node's children are all stale, so the
+    // walk stops at the first one already marked.
+    void transformChanged() {
+        if (!m_worldDirty) markWorldDirty();
+    }
+    void markWorldDirty();
+    const Mat4& refreshWorldMatrix() const;
     template <class T> void collect(std::vector<T*>& out, bool includeInactive) const;
     template <class T> T* findInChildren(bool includeInactive) const;
 
@@ -104,11 +143,15 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     Node* m_parent = nullptr;
-    std::vector<std::unique_ptr<Node>> m_children;
+    std::vector<std::unique_ptr<Node>> m_children; // may hold nulls (holes), see above
+    uint32_t m_childHoles = 0;
+    uint32_t m_siblingIndex = 0; // where this node sits in its list
     std::vector<std::unique_ptr<Behaviour>> m_components;
     Vec3 m_localPosition{};
     Vec3 m_localEuler{};
     Vec3 m_localScale{1, 1, 1};
+    mutable Mat4 m_world;
+    mutable bool m_worldDirty = true;
 };
 
 // Marks a node (with its children and components) or one behaviour for destruction at the end of
@@ -142,7 +185,8 @@ template <class T> T* Node::findInChildren(bool includeInactive) const {
     if (!includeInactive && !m_activeInHierarchy) return nullptr;
     if (T* t = getComponent<T>()) return t;
     for (const auto& ch : m_children)
-        if (T* t = ch->findInChildren<T>(includeInactive)) return t;
+        if (ch)
+            if (T* t = ch->findInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
@@ -153,7 +197,8 @@ template <class T> T* Node::getComponentInChildren(bool includeInactive) const {
 template <class T> void Node::collect(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !m_activeInHierarchy) return;
     getComponents<T>(out);
-    for (const auto& ch : m_children) ch->collect<T>(out, includeInactive);
+    for (const auto& ch : m_children)
+        if (ch) ch->collect<T>(out, includeInactive);
 }
 
 template <class T> std::vector<T*> Node::getComponentsInChildren(bool includeInactive) const {

@@ -1,5 +1,6 @@
 #include "engine/core/Tween.h"
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Node.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ Tweener nodeStep(Node* node, float duration, std::function<V(Node*)> read,
     st->node = node;
     Tweener t;
     t.duration = duration;
+    t.target = node;
     t.capture = [st, read] {
         if (Node* n = st->node.get()) st->from = read(n);
     };
@@ -125,6 +127,7 @@ Tweener floatTo(Object* target, std::function<float()> get, std::function<void(f
     st->guarded = target != nullptr;
     Tweener t;
     t.duration = duration;
+    t.target = target;
     t.capture = [st, get = std::move(get)] {
         if (st->alive()) st->from = get();
     };
@@ -143,7 +146,9 @@ struct TweenManager::Sequence {
         bool captured = false;
         float lastP = -1;
     };
-    uint64_t id = 0;
+    uint64_t id = 0; // generation << 32 | (slot + 1)
+    uint32_t slot = 0;
+    uint32_t generation = 0;
     std::vector<Element> elements;
     float lastStart = 0;
     float end = 0;
@@ -154,6 +159,25 @@ struct TweenManager::Sequence {
     bool backwards = false;
     bool finished = false;
     std::function<void()> onComplete;
+
+    // Back to a fresh sequence (the element storage is kept for the next one).
+    void reset() {
+        elements.clear();
+        lastStart = end = 0;
+        loops = 1;
+        loopType = LoopType::Restart;
+        loopsDone = 0;
+        time = 0;
+        backwards = false;
+        finished = false;
+        onComplete = nullptr;
+    }
+
+    bool animates(const Object* target) const {
+        for (const Element& e : elements)
+            if (e.step.target.get() == target) return true;
+        return false;
+    }
 
     void add(float start, Tweener step) {
         lastStart = start;
@@ -227,46 +251,106 @@ TweenManager& tweens() {
 }
 
 uint64_t TweenManager::create() {
-    auto s = std::make_unique<Sequence>();
-    s->id = m_nextId++;
-    const uint64_t id = s->id;
-    m_sequences.push_back(std::move(s));
-    return id;
+    uint32_t slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = uint32_t(m_slots.size());
+        m_slots.push_back(std::make_unique<Sequence>());
+        m_slots.back()->slot = slot;
+    }
+    Sequence* s = m_slots[slot].get();
+    s->reset();
+    s->id = uint64_t(++s->generation) << 32 | (uint64_t(slot) + 1);
+    m_active.push_back(s);
+    return s->id;
 }
 
 TweenManager::Sequence* TweenManager::find(uint64_t id) const {
-    if (id == 0) return nullptr;
-    for (const auto& s : m_sequences)
-        if (s->id == id && !s->finished) return s.get();
-    return nullptr;
+    const uint64_t slot = (id & 0xffffffffu) - 1;
+    if (id == 0 || slot >= m_slots.size()) return nullptr;
+    Sequence* s = m_slots[size_t(slot)].get();
+    return s->id == id && !s->finished ? s : nullptr;
 }
 
 void TweenManager::advance(float dt) {
     // Sequences created by callbacks wait for the next tick.
-    const size_t n = m_sequences.size();
+    const size_t n = m_active.size();
     for (size_t i = 0; i < n; ++i) {
-        Sequence* s = m_sequences[i].get();
+        Sequence* s = m_active[i];
         if (s->finished) continue;
         if (s->advance(dt)) {
             s->finished = true;
             if (s->onComplete) {
                 auto cb = std::move(s->onComplete);
+                s->onComplete = nullptr;
                 cb();
             }
         }
     }
-    std::erase_if(m_sequences, [](const std::unique_ptr<Sequence>& s) { return s->finished; });
+    // Finished ones give their slots back (creation order of the rest kept).
+    size_t out = 0;
+    for (Sequence* s : m_active) {
+        if (!s->finished) {
+            m_active[out++] = s;
+            continue;
+        }
+        s->reset();
+        s->finished = true; // stays unfindable until the slot is taken again
+        m_freeSlots.push_back(s->slot);
+    }
+    m_active.resize(out);
 }
 
 size_t TweenManager::activeCount() const {
     size_t c = 0;
-    for (const auto& s : m_sequences)
+    for (const Sequence* s : m_active)
         if (!s->finished) ++c;
     return c;
 }
 
 void TweenManager::killAll() {
-    for (auto& s : m_sequences) s->finished = true;
+    for (Sequence* s : m_active) {
+        s->finished = true;
+        s->onComplete = nullptr;
+    }
+}
+
+void TweenManager::killTweensOf(const Object* target) {
+    if (!target) return;
+    for (Sequence* s : m_active)
+        if (!s->finished && s->animates(target)) {
+            s->finished = true;
+            s->onComplete = nullptr;
+        }
+}
+
+void TweenManager::killTweensOfTree(const Node* root) {
+    if (!root) return;
+    for (Sequence* s : m_active) {
+        if (s->finished) continue;
+        for (const Sequence::Element& e : s->elements) {
+            Object* o = e.step.target.get();
+            if (!o) continue;
+            const Node* n = dynamic_cast<const Node*>(o);
+            if (!n)
+                if (const auto* b = dynamic_cast<const Behaviour*>(o)) n = b->node();
+            if (n && n->isChildOf(root)) {
+                s->finished = true;
+                s->onComplete = nullptr;
+                break;
+            }
+        }
+    }
+}
+
+void killTweensOf(const Object* target) {
+    tweens().killTweensOf(target);
+}
+
+void killTweensOfTree(const Node* root) {
+    tweens().killTweensOfTree(root);
 }
 
 TweenHandle sequence() {

@@ -40,6 +40,8 @@ enum class LoopType {
 struct Tweener {
     float duration = 0;
     Ease ease = kDefaultEase;
+    // What the step animates (a node, or the object given to floatTo), for killing tweens by target.
+    Handle<Object> target;
     std::function<void()> capture;          // reads the start value
     std::function<void(float eased)> apply; // writes start + (end - start) * eased
     Tweener& setEase(Ease e) {
@@ -112,15 +114,27 @@ public:
     size_t activeCount() const;
     void killAll();
 
+    // Kills (no completion callback) every sequence with a step on `target`.
+    void killTweensOf(const Object* target);
+    // Kills every sequence with a step on this node, one of its components, or anything below it: for
+    // a node going back to a pool.
+    void killTweensOfTree(const Node* root);
+
     struct Sequence;
+    // O(1): an id names a slot and its generation.
     Sequence* find(uint64_t id) const;
     uint64_t create();
 
 private:
-    std::vector<std::unique_ptr<Sequence>> m_sequences;
-    uint64_t m_nextId = 1;
+    std::vector<std::unique_ptr<Sequence>> m_slots; // every sequence made so far; slots are reused
+    std::vector<uint32_t> m_freeSlots;
+    std::vector<Sequence*> m_active; // started ones in creation order, the order they advance in
 };
 
 TweenManager& tweens();
+
+// tweens().killTweensOf(target) and tweens().killTweensOfTree(node).
+void killTweensOf(const Object* target);
+void killTweensOfTree(const Node* root);
 
 } // namespace engine

@@ -9,14 +9,20 @@
 
 namespace engine {
 
-struct World::RoutineEntry {
-    uint64_t id = 0;
+namespace detail {
+struct RoutineEntry {
+    uint64_t id = 0; // generation << 32 | (slot + 1)
+    uint32_t generation = 0;
+    uint32_t slot = 0;
     Behaviour* owner = nullptr;
+    RoutineEntry* prevOfOwner = nullptr;
+    RoutineEntry* nextOfOwner = nullptr;
     std::coroutine_handle<Routine::promise_type> handle;
     int64_t startedTick = 0;
     bool stopped = false;
     bool running = false;
 };
+} // namespace detail
 
 namespace {
 World* g_world = nullptr;
@@ -199,7 +205,8 @@ void World::render() {
 void World::markPending(Node* n) {
     n->m_pendingDestroy = true;
     for (const auto& c : n->m_components) c->m_pendingDestroy = true;
-    for (const auto& c : n->m_children) markPending(c.get());
+    for (const auto& c : n->m_children)
+        if (c) markPending(c.get());
 }
 
 void World::destroy(Node* node) {
@@ -228,14 +235,19 @@ void World::runDestroyHooks(Behaviour* b) {
 
 void World::runDestroyHooks(Node* node) {
     // Hooks may change the tree, so walk snapshots through handles.
-    std::vector<Handle<Behaviour>> comps;
-    for (const auto& c : node->m_components) comps.emplace_back(c.get());
-    for (const auto& h : comps)
-        if (Behaviour* b = h.get()) runDestroyHooks(b);
-    std::vector<Handle<Node>> kids;
-    for (const auto& c : node->m_children) kids.emplace_back(c.get());
-    for (const auto& h : kids)
-        if (Node* k = h.get()) runDestroyHooks(k);
+    const size_t compBase = m_scratchBehaviours.size();
+    for (const auto& c : node->m_components) m_scratchBehaviours.emplace_back(c.get());
+    const size_t compEnd = m_scratchBehaviours.size();
+    for (size_t i = compBase; i < compEnd; ++i)
+        if (Behaviour* b = m_scratchBehaviours[i].get()) runDestroyHooks(b);
+    m_scratchBehaviours.resize(compBase);
+    const size_t kidBase = m_scratchNodes.size();
+    for (const auto& c : node->m_children)
+        if (c) m_scratchNodes.emplace_back(c.get());
+    const size_t kidEnd = m_scratchNodes.size();
+    for (size_t i = kidBase; i < kidEnd; ++i)
+        if (Node* k = m_scratchNodes[i].get()) runDestroyHooks(k);
+    m_scratchNodes.resize(kidBase);
 }
 
 void World::destroyNow(Behaviour* b) {
@@ -254,32 +266,35 @@ void World::destroyNow(Behaviour* b) {
 
 void World::destroyNow(Node* node) {
     runDestroyHooks(node);
-    auto& siblings = node->m_parent ? node->m_parent->m_children : m_roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(),
-                           [node](const std::unique_ptr<Node>& c) { return c.get() == node; });
-    if (it == siblings.end()) return;
-    std::unique_ptr<Node> owned = std::move(*it);
-    siblings.erase(it);
+    std::unique_ptr<Node> owned = node->detach(); // O(1): leaves a hole in the sibling list
 }
 
 void World::flushDestroys() {
     // Hooks may destroy more; keep going until nothing is left (bounded against endless chains).
+    // The queues trade places with kept buffers, so no pass allocates once they have grown.
     for (int pass = 0; pass < 1000 && (!m_destroyNodes.empty() || !m_destroyBehaviours.empty()); ++pass) {
-        std::vector<Handle<Behaviour>> bs;
+        std::vector<Handle<Behaviour>> bs = std::move(m_flushBehaviours);
+        bs.clear();
         bs.swap(m_destroyBehaviours);
         for (const auto& h : bs)
             if (Behaviour* b = h.get()) destroyNow(b);
-        std::vector<Handle<Node>> ns;
+        bs.clear();
+        m_flushBehaviours = std::move(bs);
+        std::vector<Handle<Node>> ns = std::move(m_flushNodes);
+        ns.clear();
         ns.swap(m_destroyNodes);
         for (const auto& h : ns)
             if (Node* n = h.get()) destroyNow(n);
+        ns.clear();
+        m_flushNodes = std::move(ns);
     }
     compactBehaviours();
 }
 
 void World::clear() {
     std::vector<Node*> roots;
-    for (const auto& r : m_roots) roots.push_back(r.get());
+    for (const auto& r : m_roots)
+        if (r) roots.push_back(r.get());
     for (Node* r : roots) destroy(r);
     flushDestroys();
     m_startQueue.clear();
@@ -287,27 +302,64 @@ void World::clear() {
 
 // --- routines ---
 
+void World::finishRoutine(RoutineEntry& e) {
+    if (e.handle) {
+        e.handle.destroy();
+        e.handle = nullptr;
+    }
+    if (Behaviour* o = e.owner) {
+        if (e.prevOfOwner)
+            e.prevOfOwner->nextOfOwner = e.nextOfOwner;
+        else
+            o->m_routines = e.nextOfOwner;
+        if (e.nextOfOwner) e.nextOfOwner->prevOfOwner = e.prevOfOwner;
+        e.prevOfOwner = e.nextOfOwner = nullptr;
+        e.owner = nullptr;
+    }
+}
+
+World::RoutineEntry* World::findRoutine(uint64_t id) const {
+    const uint64_t slot = (id & 0xffffffffu) - 1;
+    if (id == 0 || slot >= m_routinePool.size()) return nullptr;
+    RoutineEntry* e = m_routinePool[size_t(slot)].get();
+    return e->id == id ? e : nullptr;
+}
+
 void World::resume(RoutineEntry& e) {
     e.running = true;
     e.handle.promise().waitCondition = nullptr;
     e.handle.resume();
     e.running = false;
-    if (e.handle.done() || e.stopped) {
-        e.handle.destroy();
-        e.handle = nullptr;
-    }
+    if (e.handle.done() || e.stopped) finishRoutine(e);
 }
 
 RoutineHandle World::startRoutine(Behaviour* owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = m_nextRoutineId++;
-    entry->owner = owner;
-    entry->handle = h;
-    entry->startedTick = m_tickCount;
-    RoutineEntry& e = *entry;
-    m_routines.push_back(std::move(entry));
+    uint32_t slot;
+    if (!m_freeRoutineSlots.empty()) {
+        slot = m_freeRoutineSlots.back();
+        m_freeRoutineSlots.pop_back();
+    } else {
+        slot = uint32_t(m_routinePool.size());
+        m_routinePool.push_back(std::make_unique<RoutineEntry>());
+        m_routinePool.back()->slot = slot;
+    }
+    RoutineEntry& e = *m_routinePool[slot];
+    e.id = uint64_t(++e.generation) << 32 | (uint64_t(slot) + 1);
+    e.owner = owner;
+    e.prevOfOwner = nullptr;
+    e.nextOfOwner = nullptr;
+    if (owner) {
+        e.nextOfOwner = owner->m_routines;
+        if (owner->m_routines) owner->m_routines->prevOfOwner = &e;
+        owner->m_routines = &e;
+    }
+    e.handle = h;
+    e.startedTick = m_tickCount;
+    e.stopped = false;
+    e.running = false;
+    m_routines.push_back(&e);
     const uint64_t id = e.id;
     resume(e);
     return RoutineHandle(id);
@@ -319,54 +371,68 @@ void World::runRoutines() {
         RoutineEntry& e = *m_routines[i];
         if (!e.handle) continue;
         if (e.stopped) {
-            e.handle.destroy();
-            e.handle = nullptr;
+            finishRoutine(e);
             continue;
         }
-        // Started in this tick: its first step already ran inside startRoutine.
+        // Started in this tick: its first step already ran inside startRoutine. An owner marked for
+        // destruction runs no more steps.
         if (e.startedTick == m_tickCount && m_inTick) continue;
+        if (e.owner && e.owner->isPendingDestroy()) continue;
         const auto& cond = e.handle.promise().waitCondition;
         if (cond && !cond()) continue;
         resume(e);
     }
     --m_tickLoopDepth;
-    std::erase_if(m_routines, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; });
+    // Sweep the finished ones (start order kept) and free their slots.
+    size_t out = 0;
+    for (RoutineEntry* e : m_routines) {
+        if (e->handle) {
+            m_routines[out++] = e;
+        } else {
+            m_freeRoutineSlots.push_back(e->slot);
+        }
+    }
+    m_routines.resize(out);
 }
 
 void World::stopRoutine(uint64_t id) {
-    for (auto& e : m_routines) {
-        if (e->id != id || !e->handle) continue;
-        if (e->running) {
-            e->stopped = true;
-        } else {
-            e->handle.destroy();
-            e->handle = nullptr;
-        }
-        return;
-    }
+    RoutineEntry* e = findRoutine(id);
+    if (!e || !e->handle) return;
+    if (e->running)
+        e->stopped = true;
+    else
+        finishRoutine(*e);
 }
 
 void World::stopRoutinesOf(Behaviour* owner) {
-    for (auto& e : m_routines) {
-        if (e->owner != owner || !e->handle) continue;
-        if (e->running) {
-            e->stopped = true;
-        } else {
-            e->handle.destroy();
-            e->handle = nullptr;
-        }
+    for (RoutineEntry* e = owner->m_routines; e;) {
+        RoutineEntry* next = e->nextOfOwner;
+        if (e->running)
+            e->stopped = true; // ends when it gives control back
+        else
+            finishRoutine(*e);
+        e = next;
     }
 }
 
+void World::forgetRoutineOwner(Behaviour* owner) {
+    for (RoutineEntry* e = owner->m_routines; e;) {
+        RoutineEntry* next = e->nextOfOwner;
+        e->owner = nullptr;
+        e->prevOfOwner = e->nextOfOwner = nullptr;
+        e = next;
+    }
+    owner->m_routines = nullptr;
+}
+
 bool World::isRoutineRunning(uint64_t id) const {
-    for (const auto& e : m_routines)
-        if (e->id == id) return e->handle && !e->stopped;
-    return false;
+    const RoutineEntry* e = findRoutine(id);
+    return e && e->handle && !e->stopped;
 }
 
 size_t World::routineCount() const {
     size_t n = 0;
-    for (const auto& e : m_routines)
+    for (const RoutineEntry* e : m_routines)
         if (e->handle && !e->stopped) ++n;
     return n;
 }

@@ -47,7 +47,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    const std::vector<std::unique_ptr<Node>>& roots() const { return m_roots; }
+    // Every root node, in the order they became roots.
+    const std::vector<std::unique_ptr<Node>>& roots() const {
+        Node::compact(const_cast<World*>(this)->m_roots, const_cast<World*>(this)->m_rootHoles);
+        return m_roots;
+    }
 
     // One tick: Time is advanced by `step` seconds, then Input .. Destroy run (Render does not;
     // the app loop calls render() after the last tick of a loop pass).
@@ -88,7 +92,7 @@ public:
 private:
     friend class Node;
     friend class Behaviour;
-    struct RoutineEntry;
+    using RoutineEntry = detail::RoutineEntry;
     struct Hook {
         HookId id;
         std::shared_ptr<std::function<void()>> fn; // shared so a running hook survives its removal
@@ -107,15 +111,30 @@ private:
     void runDestroyHooks(Behaviour* b);
     void compactBehaviours();
     void resume(RoutineEntry& e);
+    // Ends a routine now: its frame goes and it leaves its owner's list (its slot is freed by the sweep).
+    void finishRoutine(RoutineEntry& e);
+    RoutineEntry* findRoutine(uint64_t id) const;
+    // Called as a behaviour's memory goes: routines still running (stopped, not yet back) lose their owner.
+    void forgetRoutineOwner(Behaviour* owner);
 
-    std::vector<std::unique_ptr<Node>> m_roots;
+    std::vector<std::unique_ptr<Node>> m_roots; // may hold holes, like a node's children
+    uint32_t m_rootHoles = 0;
+    // Snapshots of components and children for walks whose hooks may change the tree; a stack shared
+    // by nested walks, so steady frames allocate nothing.
+    std::vector<Handle<Behaviour>> m_scratchBehaviours;
+    std::vector<Handle<Node>> m_scratchNodes;
+    std::vector<Handle<Node>> m_flushNodes;
+    std::vector<Handle<Behaviour>> m_flushBehaviours;
     std::vector<Behaviour*> m_behaviours;
     size_t m_behaviourHoles = 0;
     std::vector<Handle<Behaviour>> m_startQueue;
     std::vector<Handle<Node>> m_destroyNodes;
     std::vector<Handle<Behaviour>> m_destroyBehaviours;
-    std::vector<std::unique_ptr<RoutineEntry>> m_routines;
-    uint64_t m_nextRoutineId = 1;
+    // Every routine entry ever made (slots are reused; an id is the slot with a generation), the free
+    // slots, and the started routines in start order.
+    std::vector<std::unique_ptr<RoutineEntry>> m_routinePool;
+    std::vector<uint32_t> m_freeRoutineSlots;
+    std::vector<RoutineEntry*> m_routines;
     std::vector<Hook> m_hooks[kFramePhaseCount];
     HookId m_nextHookId = 1;
     bool m_inTick = false;

@@ -24,9 +24,19 @@ namespace engine {
 //                               { "type": "Button", "onClick": "onClickPopupShopBuy", "arg": 3 } ],
 //               "children": [ ... ] } }
 //
+// A node may instead place another template (a shared part: a unit's HP bar, a button with its label):
+//
+//     { "template": "Prefabs/UI/@hpBar", "name": "HpBar", "position": [0, 0.6] }
+//
+// builds that template's tree there; "name", "position", "rotation", "scale" and "active" override its
+// root's, nothing else may be given. Paths (bindings, node-path fields) reach into placed parts by their
+// names, and the parts' handlers connect to the same controller. A template that places itself, directly
+// or through others, is an error naming the files in the cycle.
+//
 // Component types and their fields come from a registry (the engine's own are built in; game behaviours
 // register theirs). Every type, field, node path, binding and handler name is checked when the file
-// loads; errors name the file and the node path.
+// loads; errors name the file and the node path. A loaded file is compiled once into a tree of nodes and
+// prepared field values (clip lists, sprite slots) that every instance shares, so spawning reads no JSON.
 
 // Handlers a controller offers to a layout, by name.
 using LayoutHandler =
@@ -84,12 +94,22 @@ enum class HandlerKind {
     Text
 };
 
+// A field value worked out once when a file loads and shared by every instance (see LayoutField::prepare).
+class LayoutPrepared {
+public:
+    virtual ~LayoutPrepared() = default;
+    // Loads what the value names (sprites), so instances built later load nothing.
+    virtual void preload() const {}
+};
+
 // Context while applying fields to new components.
 struct LayoutApply {
     Node* node = nullptr; // the component's node
     const LayoutBinder* binder = nullptr;
     // Work that needs the whole tree (node-path fields) runs after every node exists.
     std::vector<std::function<void()>>* deferred = nullptr;
+    // The field's prepared value, when it has a prepare step (null otherwise).
+    const std::shared_ptr<const LayoutPrepared>* prepared = nullptr;
 };
 
 // One field of a component type.
@@ -100,6 +120,8 @@ struct LayoutField {
     // For handler fields: the kind the handler must have (given the component's other fields).
     std::function<HandlerKind(const nlohmann::json& component)> handlerKind;
     bool nodePath = false; // the value is a node path relative to the component's node
+    // Optional: turns the (valid) value into what apply needs, once per file; apply finds it in ctx.prepared.
+    std::function<std::shared_ptr<const LayoutPrepared>(const nlohmann::json& value)> prepare;
 };
 
 struct LayoutComponentType {
@@ -119,6 +141,9 @@ std::string layoutComponentName(std::type_index type);
 // A parsed, validated layout file.
 class Layout {
 public:
+    Layout();
+    ~Layout();
+
     // Loads by asset path without extension (a .json file), cached. nullptr and `error` on any problem.
     static std::shared_ptr<const Layout> load(std::string_view path, std::string& error);
     // Parses text (file names the source in messages).
@@ -133,10 +158,24 @@ public:
 
     const std::string& file() const { return m_file; }
     const nlohmann::json& root() const { return m_json["root"]; }
+    // Loads every sprite the tree names (its placed parts' too), so instances load nothing.
+    void preload() const;
+    // The templates this one places, directly.
+    std::vector<std::shared_ptr<const Layout>> placedTemplates() const;
+
+    struct NodeDesc;
 
 private:
+    friend class LayoutCompiler;
+    Node* build(const NodeDesc& d, Node* parent, const LayoutBinder* binder,
+                std::vector<std::function<void()>>& deferred, bool isRoot, const NodeDesc* over) const;
+    bool rootActive() const;
+
     std::string m_file;
     nlohmann::json m_json;
+    // Placed templates by the JSON node that places them.
+    std::map<const nlohmann::json*, std::shared_ptr<const Layout>> m_refs;
+    std::unique_ptr<NodeDesc> m_tree;
 };
 
 // Loads, checks and instantiates in one go; nullptr and a log line (and `error`) on failure.

@@ -108,9 +108,15 @@ std::vector<AnimClip> readClips(const json& v) {
                           [](const AnimKey& a, const AnimKey& b) { return a.time < b.time; });
                 clip.tracks.push_back(std::move(track));
             }
+        resolveFrames(clip);
         out.push_back(std::move(clip));
     }
     return out;
+}
+
+void preloadClips(const std::vector<AnimClip>& clips) {
+    for (const AnimClip& c : clips)
+        for (const SpriteSlot& f : c.frameSprites) (void)f.get();
 }
 
 std::string checkRange(const json& v) {
@@ -152,7 +158,7 @@ void registerBuiltinLayoutComponents() {
         .boolean("blocksRaycasts", [](CanvasGroup& g, bool v) { g.blocksRaycasts = v; });
     LayoutComponentBuilder<Image>("Image")
         .base<Graphic>()
-        .text("sprite", [](Image& i, const std::string& p) { i.setSpritePath(p); })
+        .sprite("sprite", [](Image& i, const SpriteRef& s) { i.setSprite(s); })
         .color("color", [](Image& i, Color c) { i.setColor(c); })
         .choice("fillMethod", {"None", "Horizontal", "Vertical", "Radial"},
                 [](Image& i, int v) { i.fillMethod = Image::FillMethod(v); })
@@ -250,7 +256,7 @@ void registerBuiltinLayoutComponents() {
 
     // --- world ---
     LayoutComponentBuilder<SpriteRenderer>("SpriteRenderer")
-        .text("sprite", [](SpriteRenderer& s, const std::string& p) { s.setSpritePath(p); })
+        .sprite("sprite", [](SpriteRenderer& r, const SpriteRef& s) { r.setSprite(s); })
         .color("color", [](SpriteRenderer& s, Color c) { s.color = c; })
         .boolean("flipX", [](SpriteRenderer& s, bool v) { s.flipX = v; })
         .boolean("flipY", [](SpriteRenderer& s, bool v) { s.flipY = v; })
@@ -291,18 +297,28 @@ void registerBuiltinLayoutComponents() {
         .number("endSize", [](ParticleEmitter& e, float v) { e.endSize = v; })
         .integer("maxParticles", [](ParticleEmitter& e, int v) { e.maxParticles = std::max(0, v); })
         .boolean("additive", [](ParticleEmitter& e, bool v) { e.additive = v; })
-        .text("sprite", [](ParticleEmitter& e, const std::string& p) { e.sprite = loadSprite(p); });
+        .sprite("sprite", [](ParticleEmitter& e, const SpriteRef& s) { e.sprite = s; });
     LayoutComponentBuilder<Animator>("Animator")
-        .custom("states", checkClips,
-                [](Animator& a, const json& v, LayoutApply&) { a.states = readClips(v); })
+        .prepared<std::vector<AnimClip>>(
+            "states", checkClips, readClips,
+            [](Animator& a, const std::shared_ptr<const std::vector<AnimClip>>& clips) {
+                a.setSharedStates(clips);
+            },
+            preloadClips)
         .text("default", [](Animator& a, const std::string& s) { a.defaultState = s; })
         .number("speed", [](Animator& a, float v) { a.speed = v; });
     LayoutComponentBuilder<ClipPlayer>("ClipPlayer")
-        .custom("clips", checkClips,
-                [](ClipPlayer& p, const json& v, LayoutApply&) {
-                    p.clips = readClips(v);
-                    for (AnimClip& c : p.clips) c.loop = true; // the clip player loops its clips
-                })
+        .prepared<std::vector<AnimClip>>(
+            "clips", checkClips,
+            [](const json& v) {
+                std::vector<AnimClip> clips = readClips(v);
+                for (AnimClip& c : clips) c.loop = true; // the clip player loops its clips
+                return clips;
+            },
+            [](ClipPlayer& p, const std::shared_ptr<const std::vector<AnimClip>>& clips) {
+                p.setSharedClips(clips);
+            },
+            preloadClips)
         .text("default", [](ClipPlayer& p, const std::string& s) { p.defaultClip = s; })
         .boolean("playAutomatically", [](ClipPlayer& p, bool v) { p.playAutomatically = v; });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/layout/Layout.h"
 #include "engine/render/Color.h"
+#include "engine/render/Sprite.h"
 
 #include <string>
 #include <vector>
@@ -112,6 +113,45 @@ public:
             });
         m_type.fields[name].handlerKind = std::move(kind);
         return *this;
+    }
+    // A value worked out once per file by `prepare` (after `validate` accepted it) and shared by every
+    // instance; `preload` (optional) loads what it names ahead of play.
+    template <class P>
+    LayoutComponentBuilder& prepared(const char* name,
+                                     std::function<std::string(const nlohmann::json&)> validate,
+                                     std::function<P(const nlohmann::json&)> prepare,
+                                     std::function<void(T&, const std::shared_ptr<const P>&)> set,
+                                     std::function<void(const P&)> preload = {}) {
+        struct Held final : LayoutPrepared {
+            P value;
+            std::function<void(const P&)> preloadFn;
+            void preload() const override {
+                if (preloadFn) preloadFn(value);
+            }
+        };
+        field(name, std::move(validate), [prepare, set](T& c, const nlohmann::json& v, LayoutApply& ctx) {
+            if (ctx.prepared && *ctx.prepared) {
+                const auto& held = *ctx.prepared;
+                set(c, std::shared_ptr<const P>(held, &static_cast<const Held&>(*held).value));
+            } else {
+                set(c, std::make_shared<const P>(prepare(v)));
+            }
+        });
+        m_type.fields[name].prepare = [prepare, preload](const nlohmann::json& v) {
+            auto held = std::make_shared<Held>();
+            held->value = prepare(v);
+            held->preloadFn = preload;
+            return std::shared_ptr<const LayoutPrepared>(std::move(held));
+        };
+        return *this;
+    }
+    // A sprite by asset path, looked up once per file (not per spawn) and loaded by a preload.
+    LayoutComponentBuilder& sprite(const char* name, std::function<void(T&, const SpriteRef&)> set) {
+        return prepared<SpriteSlot>(
+            name, [](const nlohmann::json& v) { return v.is_string() ? "" : "must be text"; },
+            [](const nlohmann::json& v) { return SpriteSlot(v.get<std::string>()); },
+            [set](T& c, const std::shared_ptr<const SpriteSlot>& slot) { set(c, slot->get()); },
+            [](const SpriteSlot& slot) { (void)slot.get(); });
     }
     LayoutComponentBuilder& custom(const char* name,
                                    std::function<std::string(const nlohmann::json&)> validate,

@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-std::vector<ParticleEmitter*>& registry() {
-    static std::vector<ParticleEmitter*> r;
+OrderedRegistry<ParticleEmitter>& registry() {
+    static OrderedRegistry<ParticleEmitter> r;
     return r;
 }
 
@@ -42,7 +42,7 @@ float lerpf(float a, float b, float t) {
 } // namespace
 
 ParticleEmitter::ParticleEmitter() {
-    registry().push_back(this);
+    registry().add(this, m_registrySlot);
     static bool hooked = [] {
         world().addPhaseHook(FramePhase::Animators, [] { ParticleEmitter::advanceAll(Time::deltaTime()); });
         return true;
@@ -51,18 +51,21 @@ ParticleEmitter::ParticleEmitter() {
 }
 
 ParticleEmitter::~ParticleEmitter() {
-    std::erase(registry(), this);
+    registry().remove(m_registrySlot);
 }
 
 const std::vector<ParticleEmitter*>& ParticleEmitter::all() {
-    return registry();
+    return registry().items();
 }
 
 void ParticleEmitter::advanceAll(float dt) {
     auto& r = registry();
-    for (size_t i = 0; i < r.size(); ++i) {
-        ParticleEmitter* e = r[i];
-        if (e->node() && e->isActiveAndEnabled()) e->advance(dt);
+    r.items();
+    OrderedRegistry<ParticleEmitter>::WalkGuard walk(r);
+    const auto& list = r.raw();
+    for (size_t i = 0; i < list.size(); ++i) {
+        ParticleEmitter* e = list[i];
+        if (e && e->node() && e->isActiveAndEnabled()) e->advance(dt);
     }
 }
 

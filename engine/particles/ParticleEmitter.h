@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/OrderedRegistry.h"
 #include "engine/render/Color.h"
 #include "engine/render/Sprite.h"
 
@@ -52,7 +53,7 @@ public:
     void advance(float dt);
     void draw(DrawList& list, const Camera& camera) const;
 
-    // Every emitter, for the frame pass and the renderer.
+    // Every emitter in creation order, for the frame pass and the renderer.
     static const std::vector<ParticleEmitter*>& all();
     static void advanceAll(float dt);
 
@@ -67,6 +68,7 @@ private:
     bool m_playing = false;
     float m_time = 0;
     float m_emitCarry = 0;
+    RegistrySlot m_registrySlot;
 };
 
 } // namespace engine

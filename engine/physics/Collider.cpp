@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -13,31 +14,13 @@ namespace engine {
 namespace {
 const std::string kUntagged = "Untagged";
 
-// The node's world transform in the screen plane: a cheap path for the usual case (rotation about z only),
-// the full matrix otherwise.
+// The node's world transform in the screen plane (from the node's kept world matrix).
 struct Plane {
     float a, b, c, d, tx, ty;
 };
 Plane planeTransform(const Node* n) {
-    Plane p{1, 0, 0, 1, 0, 0};
-    for (const Node* cur = n; cur; cur = cur->parent()) {
-        const Vec3 e = cur->localEulerAngles();
-        if (e.x != 0 || e.y != 0) {
-            const Mat4 m = n->worldMatrix();
-            return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
-        }
-        const Vec3 t = cur->localPosition(), s = cur->localScale();
-        float cs = 1, sn = 0;
-        if (e.z != 0) {
-            cs = std::cos(e.z * kDegToRad);
-            sn = std::sin(e.z * kDegToRad);
-        }
-        // local = T * R * S; p = local * p.
-        const float la = cs * s.x, lb = sn * s.x, lc = -sn * s.y, ld = cs * s.y;
-        p = {la * p.a + lc * p.b, lb * p.a + ld * p.b,         la * p.c + lc * p.d,
-             lb * p.c + ld * p.d, la * p.tx + lc * p.ty + t.x, lb * p.tx + ld * p.ty + t.y};
-    }
-    return p;
+    const Mat4 m = n->worldMatrix();
+    return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
 }
 
 float dot(Vec2 a, Vec2 b) {
@@ -240,6 +223,10 @@ void ContactWorld::step() {
     for (size_t i = 0; i < n; ++i) {
         Collider* c = m_colliders[i];
         if (!c) continue;
+        if (c->isPendingDestroy()) { // marked between ticks: it goes before it could meet anything
+            m_shapes[i] = Collider::Shape::makeCircle({}, std::numeric_limits<float>::quiet_NaN());
+            continue;
+        }
         c->computeShape(m_shapes[i]);
         const Collider::Shape& s = m_shapes[i];
         const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
@@ -260,19 +247,24 @@ void ContactWorld::step() {
                         std::back_inserter(m_begins));
     m_pairs.swap(m_newPairs);
 
-    // Deliver: a callback may switch colliders off or destroy nodes, so check both ends each time.
-    for (uint64_t p : m_begins) {
-        Handle<Collider> a = m_colliders[p >> 32];
-        Handle<Collider> b = m_colliders[p & 0xffffffffu];
-        auto deliver = [](Handle<Collider>& mine, Handle<Collider>& other) {
-            if (!mine || !other || !mine->isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
+    // Deliver. Both ends are named by handle before any callback runs: a callback may switch colliders off
+    // (freeing their ids for new ones) or destroy nodes. A collider that is off or marked for destruction
+    // hears nothing more and is heard by no one, for the rest of the pass.
+    m_beginHandles.clear();
+    for (uint64_t p : m_begins)
+        m_beginHandles.emplace_back(m_colliders[p >> 32], m_colliders[p & 0xffffffffu]);
+    auto takesPart = [](const Handle<Collider>& c) { return c && c->isActiveAndEnabled(); };
+    for (size_t i = 0; i < m_beginHandles.size(); ++i) {
+        const Handle<Collider> a = m_beginHandles[i].first, b = m_beginHandles[i].second;
+        auto deliver = [&takesPart](const Handle<Collider>& mine, const Handle<Collider>& other) {
+            if (!takesPart(mine) || !takesPart(other)) return;
             Node* owner = mine->node();
             for (size_t k = 0; ContactListener::liveCount() > 0 && k < owner->components().size(); ++k) {
                 Behaviour* comp = owner->components()[k].get();
                 auto* l = dynamic_cast<ContactListener*>(comp);
                 if (!l || !comp->isActiveAndEnabled()) continue;
                 l->onContactBegin(*mine, *other);
-                if (!mine || !other) return;
+                if (!takesPart(mine) || !takesPart(other)) return;
             }
             if (mine->onContactBegin) mine->onContactBegin(*other);
         };

@@ -143,6 +143,7 @@ private:
     std::vector<int> m_big;
     std::vector<uint32_t> m_idCount;
     std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_candidates, m_sortScratch;
+    std::vector<std::pair<Handle<Collider>, Handle<Collider>>> m_beginHandles;
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;
     uint64_t m_candidateTests = 0;

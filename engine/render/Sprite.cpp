@@ -133,8 +133,22 @@ SpriteRef makeSprite(std::string name, Bitmap image) {
     return sprite;
 }
 
+namespace {
+uint64_t g_spriteCacheGeneration = 1;
+}
+
 void clearSpriteCache() {
     cache().clear();
+    ++g_spriteCacheGeneration;
+}
+
+uint64_t spriteCacheGeneration() {
+    return g_spriteCacheGeneration;
+}
+
+void SpriteSlot::resolve() const {
+    m_sprite = loadSprite(m_path);
+    m_generation = spriteCacheGeneration();
 }
 size_t spriteAtlasPageCount() {
     return cache().pages;

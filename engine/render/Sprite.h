@@ -46,6 +46,29 @@ SpriteRef loadSprite(std::string_view path);
 SpriteRef makeSprite(std::string name, Bitmap image);
 // Drops the cache and the atlas pages (tests).
 void clearSpriteCache();
+// Counts the drops of the cache (starts at 1), so holders of looked-up sprites know when to look again.
+uint64_t spriteCacheGeneration();
+
+// A sprite named by asset path, looked up once and kept: templates and animation frames hold these so a
+// spawn or a frame change neither builds a key nor searches the cache. Looked up again after the cache
+// is dropped.
+class SpriteSlot {
+public:
+    SpriteSlot() = default;
+    explicit SpriteSlot(std::string path) : m_path(std::move(path)) {}
+    const std::string& path() const { return m_path; }
+    // Loads on first use (see loadSprite); null for a missing picture.
+    const SpriteRef& get() const {
+        if (m_generation != spriteCacheGeneration()) resolve();
+        return m_sprite;
+    }
+
+private:
+    void resolve() const;
+    std::string m_path;
+    mutable SpriteRef m_sprite;
+    mutable uint64_t m_generation = 0;
+};
 // Atlas pages created so far (each is one texture).
 size_t spriteAtlasPageCount();
 

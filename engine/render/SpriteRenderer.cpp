@@ -9,20 +9,20 @@
 namespace engine {
 
 namespace {
-std::vector<SpriteRenderer*>& registry() {
-    static std::vector<SpriteRenderer*> r;
+OrderedRegistry<SpriteRenderer>& registry() {
+    static OrderedRegistry<SpriteRenderer> r;
     return r;
 }
 } // namespace
 
 SpriteRenderer::SpriteRenderer() {
-    registry().push_back(this);
+    registry().add(this, m_registrySlot);
 }
 SpriteRenderer::~SpriteRenderer() {
-    std::erase(registry(), this);
+    registry().remove(m_registrySlot);
 }
 const std::vector<SpriteRenderer*>& SpriteRenderer::all() {
-    return registry();
+    return registry().items();
 }
 
 void SpriteRenderer::setSpritePath(std::string_view path) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/OrderedRegistry.h"
 #include "engine/render/Color.h"
 #include "engine/render/Sprite.h"
 
@@ -31,10 +32,12 @@ public:
     float depthOffset = 0;
 
     void draw(DrawList& list, const Camera& camera) const;
+    // Every sprite renderer, in creation order.
     static const std::vector<SpriteRenderer*>& all();
 
 private:
     SpriteRef m_sprite;
+    RegistrySlot m_registrySlot;
 };
 
 } // namespace engine

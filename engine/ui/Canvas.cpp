@@ -11,8 +11,8 @@ namespace engine {
 
 namespace {
 
-std::vector<Canvas*>& registry() {
-    static std::vector<Canvas*> r;
+OrderedRegistry<Canvas>& registry() {
+    static OrderedRegistry<Canvas> r;
     return r;
 }
 uint64_t g_canvasCounter = 0;
@@ -74,21 +74,21 @@ struct Walker {
 } // namespace
 
 Canvas::Canvas() : m_creation(g_canvasCounter++) {
-    registry().push_back(this);
+    registry().add(this, m_registrySlot);
     EventSystem::camera(); // makes sure the event system is hooked into the frame loop
 }
 Canvas::~Canvas() {
-    std::erase(registry(), this);
+    registry().remove(m_registrySlot);
 }
 const std::vector<Canvas*>& Canvas::all() {
-    return registry();
+    return registry().items();
 }
 
 void layoutCanvases(const Camera& camera, int targetWidth, int targetHeight, std::vector<UiElement>& out) {
     out.clear();
     static std::vector<Canvas*> roots;
     roots.clear();
-    for (Canvas* c : registry())
+    for (Canvas* c : registry().items())
         if (c->node() && c->isActiveAndEnabled()) roots.push_back(c);
     std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         if (a->mode != b->mode) return a->mode == Canvas::Mode::World;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/OrderedRegistry.h"
 #include "engine/render/Geometry.h"
 
 #include <vector>
@@ -30,11 +31,13 @@ public:
     float unitsPerPixel = 0.01f;
     Vec2 size{100, 100}; // world canvases: the root rectangle in canvas pixels, centred on the node
 
+    // Every canvas, in creation order.
     static const std::vector<Canvas*>& all();
     uint64_t creationIndex() const { return m_creation; }
 
 private:
     uint64_t m_creation;
+    RegistrySlot m_registrySlot;
 };
 
 // An anchored rectangle (canvas pixels, y up). Anchors are fractions of the parent rectangle; the pivot is a

@@ -164,3 +164,25 @@ TEST_F(RoutineTest, StandaloneOwnerRunsAndStopsOnDestruction) {
 }
 
 } // namespace
+
+// Routine slots are reused: a handle to a finished routine never names the one that took its place, and
+// stopping routines of one behaviour leaves the others' alone.
+TEST_F(RoutineTest, OldHandlesDoNotReachNewRoutines) {
+    auto* a = Node::create("a")->addComponent<Stepper>();
+    auto* b = Node::create("b")->addComponent<Stepper>();
+    engine::RoutineHandle first = a->startRoutine(a->count(1));
+    engine::world().tick(); // finishes; its slot is free again
+    EXPECT_FALSE(first.isRunning());
+    engine::RoutineHandle second = a->startRoutine(a->count(100));
+    engine::RoutineHandle other = b->startRoutine(b->count(100));
+    EXPECT_NE(first.id(), second.id());
+    first.stop();
+    EXPECT_TRUE(second.isRunning());
+    a->stopAllRoutines();
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_TRUE(other.isRunning());
+    engine::destroy(b->node());
+    engine::world().tick();
+    EXPECT_FALSE(other.isRunning());
+    EXPECT_EQ(engine::world().routineCount(), 0u);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,8 +199,8 @@ TEST_F(SceneTest, OneTickRunsStartTickRoutinesTweensLateThenDestroy) {
     log.clear();
     e->armed = true;
     engine::world().tick();
-    // Marked in tick: no late tick any more, destroyed at the end.
-    EXPECT_EQ(log, (std::vector<std::string>{"contacts", "tick", "routine", "tween", "destroy"}));
+    // Marked in tick: no routine step or late tick any more, destroyed at the end.
+    EXPECT_EQ(log, (std::vector<std::string>{"contacts", "tick", "tween", "destroy"}));
     engine::world().removePhaseHook(contacts);
 }
 
@@ -220,3 +221,111 @@ TEST_F(SceneTest, PhaseHooksRunInFrameOrder) {
 }
 
 } // namespace
+
+namespace {
+std::vector<std::string> namesOf(const Node* parent) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < parent->childCount(); ++i) out.push_back(parent->child(i)->name());
+    return out;
+}
+} // namespace
+
+// Removal leaves the order of everything else as it was: siblings, roots and tick order stay in the order
+// they were added, through destroys, moves between parents and moves back.
+TEST_F(SceneTest, RemovalKeepsSiblingAndTickOrder) {
+    Node* pool = Node::create("pool");
+    Node* field = Node::create("field");
+    std::vector<Node*> units;
+    for (int i = 0; i < 10; ++i) {
+        Node* u = Node::create("u" + std::to_string(i), pool);
+        u->addComponent<Probe>("p" + std::to_string(i));
+        units.push_back(u);
+    }
+    engine::world().tick();
+    // Spawn three from the pool, destroy two others, put one back.
+    units[2]->setParent(field);
+    units[5]->setParent(field);
+    units[7]->setParent(field);
+    engine::destroy(units[3]);
+    engine::destroy(units[8]);
+    engine::world().tick();
+    units[5]->setParent(pool);
+    EXPECT_EQ(namesOf(pool), (std::vector<std::string>{"u0", "u1", "u4", "u6", "u9", "u5"}));
+    EXPECT_EQ(namesOf(field), (std::vector<std::string>{"u2", "u7"}));
+    EXPECT_EQ(units[9]->siblingIndex(), 4u);
+    EXPECT_EQ(pool->find("u9"), units[9]);
+    EXPECT_EQ(pool->findChild("u3"), nullptr);
+    units[5]->setSiblingIndex(1);
+    EXPECT_EQ(namesOf(pool), (std::vector<std::string>{"u0", "u5", "u1", "u4", "u6", "u9"}));
+    EXPECT_EQ(units[4]->siblingIndex(), 3u);
+
+    // Ticks run in the order the behaviours were added, whatever moved or went.
+    g_events.clear();
+    engine::world().tick();
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"p0.tick", "p1.tick", "p2.tick", "p4.tick", "p5.tick", "p6.tick",
+                                        "p7.tick", "p9.tick", "p0.late", "p1.late", "p2.late", "p4.late",
+                                        "p5.late", "p6.late", "p7.late", "p9.late"}));
+
+    // Many roots come and go; the root list reads without holes, in order.
+    std::vector<Node*> roots;
+    for (int i = 0; i < 100; ++i) roots.push_back(Node::create("r" + std::to_string(i)));
+    for (int i = 0; i < 100; ++i)
+        if (i % 10 != 0) engine::destroy(roots[size_t(i)]);
+    engine::world().flushDestroys();
+    std::vector<std::string> rootNames;
+    for (const auto& r : engine::world().roots()) rootNames.push_back(r->name());
+    EXPECT_EQ(rootNames, (std::vector<std::string>{"pool", "field", "r0", "r10", "r20", "r30", "r40", "r50",
+                                                   "r60", "r70", "r80", "r90"}));
+    EXPECT_EQ(roots[50]->siblingIndex(), 7u);
+}
+
+// The kept world matrix follows every way a node or one of its parents can move.
+TEST_F(SceneTest, WorldMatrixFollowsEveryMove) {
+    Node* root = Node::create("root");
+    Node* mid = Node::create("mid", root);
+    Node* leaf = Node::create("leaf", mid);
+    Node* other = Node::create("other");
+    other->setLocalPosition(5, -2, 0);
+    other->setLocalEulerAngles({0, 0, 90});
+    leaf->setLocalPosition(1, 0, 0);
+    // The product of local matrices up the chain, computed afresh.
+    auto fresh = [](const Node* n) {
+        engine::Mat4 m = n->localMatrix();
+        for (const Node* p = n->parent(); p; p = p->parent()) m = p->localMatrix() * m;
+        return m;
+    };
+    struct Move {
+        const char* name;
+        std::function<void()> apply;
+    } moves[] = {
+        {"root moves", [&] { root->setLocalPosition(3, 4, 0); }},
+        {"mid turns",
+         [&] {
+             mid->setLocalEulerAngles({0, 0, 30});
+         }},
+        {"root scales", [&] { root->setLocalScale(2, -1); }},
+        {"mid rotation set",
+         [&] {
+             mid->setLocalRotation(engine::Quat::fromEuler({0, 0, -45}));
+         }},
+        {"leaf world position set",
+         [&] {
+             leaf->setPosition({0, 1, 0});
+         }},
+        {"mid moves under other", [&] { mid->setParent(other, false); }},
+        {"other moves", [&] { other->setLocalPosition(-1, 0, 0); }},
+        {"leaf points right",
+         [&] {
+             leaf->setRight({0, 1, 0});
+         }},
+        {"mid back to a root, world kept", [&] { mid->setParent(nullptr, true); }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        (void)leaf->worldMatrix(); // keep it before the move
+        m.apply();
+        const engine::Mat4 kept = leaf->worldMatrix(), want = fresh(leaf);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(kept.m[i], want.m[i], 1e-4f) << i;
+    }
+}

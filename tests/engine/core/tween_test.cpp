@@ -145,3 +145,45 @@ TEST_F(TweenTest, RunsOnUnscaledTimeWithIntervalsAndFiniteLoops) {
 }
 
 } // namespace
+
+// A node going back to a pool takes its tweens with it: by target, or for a whole subtree (its children
+// and components included); tweens of other nodes play on. Slots of finished tweens are reused, and an
+// old handle never reaches the tween that took its place.
+TEST_F(TweenTest, KillByTargetAndSubtreeAndOldHandles) {
+    struct Fade : engine::Behaviour {
+        float alpha = 1;
+    };
+    Node* unit = Node::create("unit");
+    Node* bar = Node::create("bar", unit);
+    Node* other = Node::create("other");
+    auto* fade = bar->addComponent<Fade>();
+    int completions = 0;
+    auto onUnit = engine::tween(engine::moveLocalXTo(unit, 5, 1)).onComplete([&] { ++completions; });
+    auto onBar = engine::tween(engine::scaleTo(bar, 2, 1));
+    auto onFade = engine::tween(engine::floatTo(
+        fade, [fade] { return fade->alpha; }, [fade](float a) { fade->alpha = a; }, 0, 1));
+    auto onOther = engine::tween(engine::moveLocalXTo(other, 5, 1));
+    ticks(3);
+    engine::killTweensOf(bar);
+    EXPECT_FALSE(onBar.isActive());
+    EXPECT_TRUE(onUnit.isActive());
+    EXPECT_TRUE(onFade.isActive());
+    engine::killTweensOfTree(unit);
+    EXPECT_FALSE(onUnit.isActive());
+    EXPECT_FALSE(onFade.isActive());
+    EXPECT_TRUE(onOther.isActive());
+    const float x = unit->localPosition().x, a = fade->alpha;
+    ticks(70);
+    EXPECT_EQ(unit->localPosition().x, x);
+    EXPECT_EQ(fade->alpha, a);
+    EXPECT_EQ(completions, 0);
+    EXPECT_FLOAT_EQ(other->localPosition().x, 5);
+
+    // The freed slots go to new tweens; the old handles stay dead.
+    auto fresh = engine::tween(engine::moveLocalXTo(other, 0, 1));
+    EXPECT_TRUE(fresh.isActive());
+    onUnit.kill();
+    onBar.complete();
+    EXPECT_TRUE(fresh.isActive());
+    EXPECT_EQ(engine::tweens().activeCount(), 1u);
+}

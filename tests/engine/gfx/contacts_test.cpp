@@ -15,6 +15,11 @@ struct Recorder : Behaviour, ContactListener {
     }
 };
 
+struct Counter : Behaviour, ContactListener {
+    int* count = nullptr;
+    void onContactBegin(Collider&, Collider&) override { ++*count; }
+};
+
 class Contacts : public ::testing::Test {
 protected:
     void TearDown() override { world().clear(); }
@@ -181,4 +186,81 @@ TEST_F(Contacts, FarApartCrowdsFindTheSamePairsAsBruteForce) {
         all.push_back(c);
     }
     expectSameAsBruteForce(all);
+}
+
+// What a contact callback does to one object holds for the rest of the contact phase: a missile over three
+// units that is destroyed (or switched off) on its first hit hits once, and the units are not told about it
+// either, whichever side of the pair hears first.
+TEST_F(Contacts, ObjectGoneInACallbackGetsNoMoreContacts) {
+    enum class Stop {
+        Destroy,
+        DestroyCollider,
+        Deactivate,
+        Disable
+    };
+    struct Case {
+        const char* name;
+        Stop stop;
+        bool missileFirst; // the missile's id is lower than the units', so it hears each pair first
+    } cases[] = {
+        {"destroy node, missile hears first", Stop::Destroy, true},
+        {"destroy node, units hear first", Stop::Destroy, false},
+        {"destroy collider, missile hears first", Stop::DestroyCollider, true},
+        {"destroy collider, units hear first", Stop::DestroyCollider, false},
+        {"switch node off, units hear first", Stop::Deactivate, false},
+        {"disable collider, units hear first", Stop::Disable, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CircleCollider* missile = nullptr;
+        std::vector<CircleCollider*> units;
+        if (c.missileFirst) missile = make<CircleCollider>("missile", "Missile", 0, 0);
+        for (float x : {-0.2f, 0.0f, 0.2f}) units.push_back(make<CircleCollider>("unit", "Unit", x, 0));
+        if (!c.missileFirst) missile = make<CircleCollider>("missile", "Missile", 0, 0);
+        int missileHits = 0, unitHits = 0;
+        auto stop = [&, stop = c.stop] {
+            switch (stop) {
+            case Stop::Destroy: destroy(missile->node()); break;
+            case Stop::DestroyCollider: destroy(missile); break;
+            case Stop::Deactivate: missile->node()->setActive(false); break;
+            case Stop::Disable: missile->setEnabled(false); break;
+            }
+        };
+        missile->onContactBegin = [&](Collider& other) {
+            if (other.tag() == "Unit") ++missileHits;
+            stop();
+        };
+        for (CircleCollider* u : units)
+            u->onContactBegin = [&](Collider& other) {
+                if (other.tag() != "Missile") return;
+                ++unitHits;
+                stop();
+            };
+        // A listener on the missile hears nothing once the missile is gone either.
+        int heard = 0;
+        missile->node()->addComponent<Counter>()->count = &heard;
+        world().tick();
+        EXPECT_EQ(missileHits + unitHits, 1);
+        EXPECT_LE(heard, 1);
+        world().clear();
+    }
+}
+
+// A collider made in a callback may take the id of one switched off in the same pass; it does not
+// inherit that collider's pending contacts.
+TEST_F(Contacts, NewColliderDoesNotInheritAFreedIdsContacts) {
+    auto* a = make<CircleCollider>("a", "Unit", 0, 0);
+    auto* b = make<CircleCollider>("b", "Unit", 0.1f, 0);
+    auto* c = make<CircleCollider>("c", "Unit", -0.1f, 0);
+    CircleCollider* late = nullptr;
+    int lateHits = 0;
+    a->onContactBegin = [&](Collider&) {
+        if (late) return;
+        b->setEnabled(false);                                // frees b's id
+        late = make<CircleCollider>("late", "Unit", 50, 50); // far away; takes b's id
+        late->onContactBegin = [&](Collider&) { ++lateHits; };
+    };
+    (void)c;
+    world().tick();
+    EXPECT_EQ(lateHits, 0);
 }

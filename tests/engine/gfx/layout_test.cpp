@@ -1,4 +1,6 @@
 #include "engine/anim/Animator.h"
+#include "engine/core/Assets.h"
+#include "engine/core/DataDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/layout/Layout.h"
@@ -209,4 +211,140 @@ TEST_F(LayoutFiles, TemplatesCarryAnimationEmittersAndColliders) {
     EXPECT_EQ(instantiateTemplate("Prefabs/NoSuchThing"), nullptr);
     EXPECT_EQ(instantiateTemplate("Prefabs/NoSuchThing"), nullptr);
     EXPECT_EQ(log.count("Prefabs/NoSuchThing"), 1);
+}
+
+namespace {
+
+// Template files in a folder of their own, found as assets.
+class PlacedTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setAssetRootsForTests({m_dir.path()});
+        Layout::clearCache();
+    }
+    void TearDown() override {
+        world().clear();
+        Layout::clearCache();
+        setAssetRootsForTests({});
+    }
+    void write(const std::string& path, const std::string& text) {
+        const auto file = m_dir.path() / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    TempDir m_dir;
+};
+
+} // namespace
+
+// A unit places the shared HP bar and a button with its label; overrides set name, position, scale and
+// active; paths and handlers reach into the placed parts.
+TEST_F(PlacedTemplates, PlacedPartsBuildWithOverridesBindingsAndHandlers) {
+    write("Prefabs/UI/@hpBar", R"({ "root": { "name": "HpBar", "position": [0, 1], "children": [
+        { "name": "Fill", "components": [ { "type": "Image", "fillMethod": "Horizontal" } ] } ] } })");
+    write("Prefabs/UI/@button", R"({ "root": { "name": "Button", "components": [ { "type": "Image" },
+        { "type": "Button", "onClick": "onClickRetry" } ],
+        "children": [ { "name": "Label", "components": [ { "type": "Text", "text": "retry" } ] } ] } })");
+    write("Prefabs/Unit", R"({ "bindings": { "m_fill": "Bar/Fill", "m_retry": "Retry" },
+      "root": { "name": "Unit", "children": [
+        { "template": "Prefabs/UI/@hpBar", "name": "Bar", "position": [0, 0.6], "scale": [2, 1] },
+        { "template": "Prefabs/UI/@hpBar", "active": false },
+        { "template": "Prefabs/UI/@button", "name": "Retry" } ] } })");
+    std::string error;
+    auto unit = Layout::load("Prefabs/Unit", error);
+    ASSERT_TRUE(unit) << error;
+    struct Ctrl {
+        Image* m_fill = nullptr;
+        Button* m_retry = nullptr;
+        int retries = 0;
+    } ctrl;
+    LayoutBinder b;
+    b.bind("m_fill", ctrl.m_fill);
+    b.bind("m_retry", ctrl.m_retry);
+    b.handler("onClickRetry", std::function<void()>([&] { ++ctrl.retries; }));
+    Node* n = unit->instantiate(nullptr, &b, error);
+    ASSERT_TRUE(n) << error;
+    Node* bar = n->findChild("Bar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->localPosition().y, 0.6f);
+    EXPECT_EQ(bar->localScale().x, 2);
+    EXPECT_TRUE(bar->activeSelf());
+    Node* plain = n->findChild("HpBar"); // keeps the part's own name and position, switched off
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->localPosition().y, 1);
+    EXPECT_FALSE(plain->activeSelf());
+    EXPECT_EQ(ctrl.m_fill, bar->find("Fill")->getComponent<Image>());
+    EXPECT_EQ(ctrl.m_fill->fillMethod, Image::FillMethod::Horizontal);
+    ASSERT_TRUE(ctrl.m_retry);
+    ctrl.m_retry->onClick();
+    EXPECT_EQ(ctrl.retries, 1);
+    EXPECT_EQ(n->find("Retry/Label")->getComponent<Text>()->text(), "retry");
+    EXPECT_EQ(unit->placedTemplates().size(), 2u);
+
+    // The placed button's handler is the placing controller's to give.
+    LayoutBinder missing;
+    missing.bind("m_fill", ctrl.m_fill);
+    missing.bind("m_retry", ctrl.m_retry);
+    EXPECT_FALSE(unit->check(missing, error));
+    EXPECT_NE(
+        error.find("Unit/Retry (Prefabs/UI/@button) (Button.onClick): unknown handler \"onClickRetry\""),
+        std::string::npos)
+        << error;
+}
+
+TEST_F(PlacedTemplates, CyclesAndBadPlacementsAreErrorsNamingTheFiles) {
+    write("Prefabs/A", R"({ "root": { "name": "A", "children": [ { "template": "Prefabs/B" } ] } })");
+    write("Prefabs/B", R"({ "root": { "name": "B", "children": [ { "template": "Prefabs/A" } ] } })");
+    write("Prefabs/Self", R"({ "root": { "name": "S", "children": [ { "template": "Prefabs/Self" } ] } })");
+    write("Prefabs/Part", R"({ "root": { "name": "Part" } })");
+    struct Case {
+        const char* text; // a file placing something, or empty to load the named one
+        const char* load;
+        const char* expect;
+    } cases[] = {
+        {"", "Prefabs/A", "template cycle: Prefabs/A -> Prefabs/B -> Prefabs/A"},
+        {"", "Prefabs/Self", "Prefabs/Self: S/?: template cycle: Prefabs/Self -> Prefabs/Self"},
+        {R"({ "root": { "name": "R", "children": [ { "template": "Prefabs/Nope" } ] } })", "",
+         "Popups/x: R/?: template \"Prefabs/Nope\": Prefabs/Nope: no such layout"},
+        {R"({ "root": { "name": "R", "children": [ { "template": "Prefabs/Part", "components": [] } ] } })",
+         "",
+         "a placed template takes only \"name\", \"position\", \"rotation\", \"scale\" and \"active\", not "
+         "\"components\""},
+        {R"({ "root": { "name": "R", "children": [ { "template": "Prefabs/Part", "position": [1] } ] } })",
+         "", "\"position\" must be [x, y] or [x, y, z]"},
+        {R"({ "bindings": { "m": "Part/Nope" }, "root": { "name": "R", "children": [
+            { "template": "Prefabs/Part" } ] } })",
+         "", "bindings.m: no node \"Part/Nope\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        std::string error;
+        auto layout = *c.text ? Layout::parse(c.text, "Popups/x", error) : Layout::load(c.load, error);
+        EXPECT_FALSE(layout);
+        EXPECT_NE(error.find(c.expect), std::string::npos) << "got: " << error;
+    }
+    // The part itself stays usable.
+    EXPECT_TRUE(instantiateTemplate("Prefabs/Part"));
+}
+
+// A template is parsed once: every instance shares its clip lists (frames looked up once), and
+// spawning reads no file.
+TEST_F(PlacedTemplates, InstancesShareClipsAndSpawnReadsNoFile) {
+    write("Prefabs/Coin", R"({ "root": { "name": "Coin", "components": [ { "type": "SpriteRenderer" },
+        { "type": "Animator", "default": "spin", "states": [
+            { "name": "spin", "loop": true, "duration": 1, "frames": [ "Coin/a", "Coin/b" ] } ] } ] } })");
+    Node* first = instantiateTemplate("Prefabs/Coin");
+    ASSERT_TRUE(first);
+    std::filesystem::remove(m_dir.path() / "Prefabs/Coin.json");
+    Node* second = instantiateTemplate("Prefabs/Coin");
+    ASSERT_TRUE(second);
+    auto* a = first->getComponent<Animator>();
+    auto* b = second->getComponent<Animator>();
+    ASSERT_EQ(a->stateList().size(), 1u);
+    EXPECT_EQ(&a->stateList(), &b->stateList());
+    EXPECT_TRUE(a->states.empty()); // nothing copied per instance
+    const AnimClip& spin = a->stateList()[0];
+    ASSERT_EQ(spin.frameSprites.size(), 2u);
+    EXPECT_EQ(spin.frameSprites[1].path(), "Coin/b");
+    EXPECT_EQ(a->currentState(), "spin");
 }

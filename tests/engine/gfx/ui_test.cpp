@@ -2,6 +2,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/sdl_gfx.h"
 #include "engine/render/SoftwareRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/SceneRenderer.h"
@@ -124,6 +125,25 @@ TEST_F(Ui, TopmostControlTakesThePressByInputOrder) {
 
     // A press on nothing is not consumed.
     Input::queue(pointerEvent(InputEvent::Type::PointerDown, 600, 600));
+    world().tick();
+    EXPECT_FALSE(EventSystem::pressConsumedThisTick());
+    EXPECT_FALSE(EventSystem::hasSelection());
+}
+
+TEST_F(Ui, MarkedForDestructionTakesNoPressAndDrawsNothing) {
+    Node* menu = canvas("Menu");
+    auto* button = box(menu, "button", 100, 100, 100, 100)->addComponent<Button>();
+    Node* unit = Node::create("unit");
+    unit->addComponent<SpriteRenderer>()->setSprite(makeSprite("dot", Bitmap(4, 4, {255, 255, 255, 255})));
+    SceneRenderer& r = SceneRenderer::instance();
+    r.collect();
+    EXPECT_EQ(r.drawList().itemCount(), 2u);
+    // Marked between ticks: still there until the end of the next tick, but out of play at once.
+    destroy(button->node());
+    destroy(unit);
+    r.collect();
+    EXPECT_EQ(r.drawList().itemCount(), 0u);
+    Input::queue(pointerEvent(InputEvent::Type::PointerDown, 100, 1280 - 100));
     world().tick();
     EXPECT_FALSE(EventSystem::pressConsumedThisTick());
     EXPECT_FALSE(EventSystem::hasSelection());

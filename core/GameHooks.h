@@ -31,6 +31,15 @@ struct GameHooks {
     std::function<void()> removeAllUnits;
     // Devil mode ran out: its character and effect hide.
     std::function<void()> devilModeEnded;
+    // Devil mode starts: its character pops in and its effect shows.
+    std::function<void()> devilModeStarted;
+    // The parts of the next-stage rebuild the battle does (besides removeAllUnits, setStageSetting and
+    // refreshBackGround): the stage and mana displays and the units of the current stage.
+    std::function<void()> refreshStage;
+    std::function<void()> refreshMP;
+    std::function<void()> makeUnits;
+    // The start effect at the end of a stage fade.
+    std::function<void()> startEffect;
 
     bool battleInstalled = false;
     bool menuInstalled = false;

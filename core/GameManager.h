@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/GameDef.h"
 #include "base/Singleton.h"
+#include "core/StatisticsService.h"
 #include "engine/core/Math.h"
 
 class GameModeSource;
@@ -62,6 +64,26 @@ public:
     // The level number of a mode: the stage for normal play, the grown start level for the side modes.
     int getStageByGameType(GameDef::GameType type) const;
     int getStageByGameType() const;
+
+    // --- stage flow and score upload (GameManagerStage.cpp) ---
+    // A won stage: the mode's level counter, arena and boss points, new bests and their uploads, the
+    // play-time statistic.
+    void setStageClear();
+    // setStageClear, then the next battlefield; counts normal-stage advances.
+    void setNextStage();
+    // Rebuilds the battlefield behind the 0.5 s fade (at once in the simulator build) and saves.
+    void setMakeNextStage();
+    // The devil-mode roll after a normal stage is built.
+    void checkDevilPower();
+    // The devil-mode chance in whole percent for the current record (before the roll).
+    static int getDevilPowerChance();
+    // Sends one statistic (version 0, whole-number value) when a player is logged in; a failure is logged.
+    static void updateScore(std::string_view name, double data);
+    static void OnApiCallError(const ApiError& error);
+    // The error-log text of a failed call.
+    static std::string apiErrorText(const ApiError& error);
+    // The leaderboard name of a statistic for this build (the VIP build adds "Vip").
+    static std::string statisticName(std::string_view name);
 
     // The balance code's view of gameMode.
     static const GameModeSource& gameModeSource();

@@ -1,9 +1,17 @@
 #include "battle/flow/InstallBattle.h"
 
+#include "battle/actors/ActorHooks.h"
+#include "battle/actors/ActorLayoutTypes.h"
+#include "battle/actors/ResourceManager.h"
+#include "battle/flow/BattleCamera.h"
+#include "battle/flow/BattleView.h"
+#include "battle/flow/FlowHelpers.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
+#include "engine/core/Registry.h"
 #include "engine/layout/Layout.h"
+#include "online/StatisticsClient.h"
 
 namespace {
 
@@ -25,6 +33,8 @@ void installBattle() {
     hooks.battleInstalled = true;
     // The battle's layout and template behaviours register here (engine::LayoutComponentBuilder), next to
     // its parts of the main scene below.
+    registerActorLayoutComponents();
+    registerBattleLayoutComponents();
 
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
@@ -56,4 +66,19 @@ void installBattle() {
             hide(game->objDevilEffect);
         }
     };
+    hooks.devilModeStarted = [] { UnitManager::view().showDevilMode(); };
+    hooks.refreshStage = [] { UnitManager::view().refreshStage(); };
+    hooks.refreshMP = [] { UnitManager::view().refreshMP(); };
+    hooks.makeUnits = [] {
+        if (UnitManager* units = UnitManager::instance()) units->makeUnit();
+    };
+    hooks.startEffect = [] {
+        if (UnitManager* units = UnitManager::instance()) units->setStartEffect();
+    };
+    // The actors' effects go through the battle's makeEffect, which honours the reduced-effects option.
+    actorHooks().makeEffect = [](GameDef::EffectType type, engine::Vec2 pos) -> EffectBase* {
+        if (UnitManager* units = flow::liveInstance<UnitManager>()) return units->makeEffect(type, pos);
+        return ResourceManager::getEffect(type, {pos.x, pos.y, 0});
+    };
+    installStatisticsClient();
 }

@@ -1,0 +1,6 @@
+#include "online/StatisticsClient.h"
+
+void installStatisticsClient() {
+    static NoLoginStatisticsClient client;
+    StatisticsService::install(&client);
+}

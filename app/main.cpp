@@ -1,14 +1,24 @@
+#include "app/DebugBattle.h"
 #include "app/StartGame.h"
 #include "data/save/SaveCommand.h"
 #include "engine/core/App.h"
 #include "engine/platform/Backend.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // manavolley: parses the command line, starts the engine (headless or in a window) and the game.
 int main(int argc, char** argv) {
     if (auto code = runSaveCommand(argc, argv)) return *code;
-    engine::CommandLine cl = engine::parseCommandLine(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string debugError;
+    auto debugBattle = takeDebugBattleFlag(args, debugError);
+    if (!debugError.empty()) {
+        std::fprintf(stderr, "%s\n", debugError.c_str());
+        return 2;
+    }
+    engine::CommandLine cl = engine::parseCommandLine(args);
     if (cl.exitCode >= 0) {
         std::fputs(cl.message.c_str(), cl.exitCode == 0 ? stdout : stderr);
         return cl.exitCode;
@@ -17,5 +27,6 @@ int main(int argc, char** argv) {
     engine::App app(cl.options, *backend);
     if (auto code = app.init()) return *code;
     if (int code = startGame(app)) return code;
+    if (debugBattle) scheduleDebugBattle(*debugBattle);
     return app.run();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -18,6 +19,9 @@ struct GameHooks {
     std::vector<std::function<void(engine::Node* controllers)>> addControllers;
     // Fields bound in the main panels layout ("layouts/main/panels").
     std::vector<std::function<void(engine::Node* root, engine::LayoutBinder& binder)>> bindPanels;
+    // More screens of the main scene, loaded right after the panels, one build step each (the menu's
+    // panel content and its popups); each returns an empty text or what went wrong.
+    std::vector<std::function<std::string(engine::Node* root)>> loadLayouts;
 
     // The menu panel is shown (sceneMenu::refresh).
     std::function<void()> refreshMenu;

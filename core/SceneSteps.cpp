@@ -49,7 +49,7 @@ std::vector<SceneBuildStep> loadingSteps() {
 }
 
 std::vector<SceneBuildStep> mainSteps() {
-    return {
+    std::vector<SceneBuildStep> steps{
         // The process-wide managers first (each does its own creation work when the scene is switched on),
         // then the scene controllers.
         [](engine::Node* root) {
@@ -79,10 +79,12 @@ std::vector<SceneBuildStep> mainSteps() {
             auto* mgr = controller<sceneManager>(root);
             engine::LayoutBinder binder;
             binder.bind("panelMenu", mgr->panelMenu);
-            binder.bind("panelGame", mgr->panelGame);
             for (const auto& bind : gameHooks().bindPanels) bind(root, binder);
             return loadPart("layouts/main/panels", root, binder);
         },
+    };
+    for (const auto& load : gameHooks().loadLayouts) steps.push_back(load);
+    std::vector<SceneBuildStep> rest{
         [](engine::Node* root) {
             // The backdrop dims everything below it; the menu's and the battle's popups go on canvases
             // between it (sorting order 10) and the shared message box (20).
@@ -117,6 +119,8 @@ std::vector<SceneBuildStep> mainSteps() {
             return loadPart("layouts/main/fade", root, binder);
         },
     };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
 }
 
 } // namespace

@@ -46,6 +46,9 @@ void ensureHook() {
 float SceneLoad::progress() const {
     if (m_done) return 1.0f;
     if (m_steps.empty()) return 0.0f;
+    // Exactly 0.9 once every step is built: the product can round below it for some step counts, and the
+    // loading screen allows activation only at 0.9.
+    if (m_built >= m_steps.size()) return 0.9f;
     return 0.9f * static_cast<float>(m_built) / static_cast<float>(m_steps.size());
 }
 

@@ -2,13 +2,17 @@
 
 #include "battle/actors/ActorHooks.h"
 #include "battle/actors/ActorLayoutTypes.h"
+#include "battle/actors/ObjectPool.h"
 #include "battle/actors/ResourceManager.h"
 #include "battle/flow/BattleCamera.h"
+#include "battle/flow/BattleInput.h"
 #include "battle/flow/BattleView.h"
 #include "battle/flow/FlowHelpers.h"
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameHooks.h"
+#include "core/InputManager.h"
+#include "core/sceneManager.h"
 #include "engine/core/Registry.h"
 #include "engine/layout/Layout.h"
 #include "online/StatisticsClient.h"
@@ -38,12 +42,6 @@ void installBattle() {
 
     hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<UnitManager>(); });
     hooks.addControllers.push_back([](engine::Node* controllers) { controllers->addComponent<sceneGame>(); });
-    hooks.bindPanels.push_back([](engine::Node* root, engine::LayoutBinder& binder) {
-        sceneGame* game = controller<sceneGame>(root);
-        if (!game) return;
-        binder.bind("objDevilCharacter", game->objDevilCharacter);
-        binder.bind("objDevilEffect", game->objDevilEffect);
-    });
 
     hooks.setStageSetting = [] {
         if (sceneGame* game = sceneGame::instance()) game->setStageSetting();
@@ -66,6 +64,39 @@ void installBattle() {
             hide(game->objDevilEffect);
         }
     };
+
+    // The battle panel: its HUD, battlefield and popups, bound to the battle scene's controller; the taps
+    // that fire come through the input manager.
+    // The pools and the asset loaders the battle spawns from; after the battle's manager, so they are still
+    // there when it hands its objects back at the end.
+    hooks.addManagers.push_back([](engine::Node* managers) {
+        managers->addComponent<ObjectPool>();
+        managers->addComponent<ResourceManager>();
+    });
+    hooks.addManagers.push_back([](engine::Node* managers) { managers->addComponent<InputManager>(); });
+    InputManager::setTarget(&BattleInput::instance());
+    hooks.loadLayouts.push_back([](engine::Node* root) -> std::string {
+        sceneGame* game = controller<sceneGame>(root);
+        sceneManager* mgr = controller<sceneManager>(root);
+        if (!game || !mgr) return "the battle panel needs the battle and scene controllers";
+        engine::LayoutBinder binder;
+        binder.bind("panelGame", mgr->panelGame);
+        game->bindLayout(binder);
+        // The staff muzzles and the HUD targets the battle fires from and flies pickups to.
+        if (engine::Node* managers = root->find("Managers"))
+            if (UnitManager* units = managers->getComponent<UnitManager>()) {
+                binder.bind("m_firePoint", units->m_firePoint);
+                binder.bind("m_fireTeacherPoint", units->m_fireTeacherPoint);
+                binder.bind("m_coinPoint", units->m_coinPoint);
+                binder.bind("m_rubyPoint", units->m_rubyPoint);
+                binder.bind("m_mpBarPoint", units->m_mpBarPoint);
+            }
+        std::string error;
+        if (!engine::loadLayout("layouts/main/battle", root, &binder, &error)) return error;
+        // The field itself: the camera, the world canvases of HP bars and damage numbers, the walls.
+        engine::loadLayout("layouts/main/battlefield", root, nullptr, &error);
+        return error;
+    });
     hooks.devilModeStarted = [] { UnitManager::view().showDevilMode(); };
     hooks.refreshStage = [] { UnitManager::view().refreshStage(); };
     hooks.refreshMP = [] { UnitManager::view().refreshMP(); };

@@ -46,7 +46,7 @@ TEST_F(FrameTest, LoadingSceneFillsTheBarAndOpensTheMainSceneOnTheMenu) {
 
     tick();
     engine::Node* menu = engine::findNode("sceneGame/CanvasPanels/PanelMenu");
-    engine::Node* game = engine::findNode("sceneGame/CanvasPanels/PanelGame");
+    engine::Node* game = engine::findNode("sceneGame/CanvasBattle/PanelGame");
     ASSERT_TRUE(menu && game);
     EXPECT_TRUE(menu->activeSelf());
     EXPECT_FALSE(game->activeSelf());

@@ -20,7 +20,8 @@ TEST_F(FrameTest, MainSceneCatchesUpTheStoredRecordAfterLoadingIt) {
     r.lastSaveTime = now - 100 * engine::kTicksPerSecond;
     ASSERT_TRUE(prefs.store().setString("GameData", encodeSaveText(r)));
     ASSERT_NE(mainScene(), nullptr);
-    EXPECT_FLOAT_EQ(DataManager::cur().timeHero, 50);
+    // The menu's own tick has counted the first frame down since.
+    EXPECT_NEAR(DataManager::cur().timeHero, 50, 1.0 / 60 + 1e-4);
     EXPECT_EQ(DataManager::takeSecondsSinceSave(), 0) << "the seconds were handed out once";
     engine::setUtcClockForTests({});
 }

@@ -43,8 +43,8 @@ TEST_F(PlayerTaps, TapNodeReachesOnlyWhatIsShownOnTop) {
     EXPECT_EQ(player.tapNode("sceneGame/CanvasPanels/PanelMenu/Nothing"),
               "no node \"sceneGame/CanvasPanels/PanelMenu/Nothing\"");
     EXPECT_EQ(player.tapNode(kButtonNo), std::string("\"") + kButtonNo + "\" is not shown");
-    EXPECT_EQ(player.tapNode("sceneGame/CanvasPanels/PanelMenu/Header"),
-              "\"sceneGame/CanvasPanels/PanelMenu/Header\" is not a control");
+    EXPECT_EQ(player.tapNode("sceneGame/CanvasPanels/PanelMenu/MenuContent/Header"),
+              "\"sceneGame/CanvasPanels/PanelMenu/MenuContent/Header\" is not a control");
     EXPECT_EQ(player.tapNode("sceneGame/CanvasPanels/PanelMenu/Extra"), "");
     EXPECT_EQ(button->clickCount(), 1);
 

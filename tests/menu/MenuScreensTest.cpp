@@ -1,0 +1,106 @@
+// Draws the menu panel and each of its popups in Korean, English and Japanese to
+// build/<preset>/menu_screens/<screen>_<ko|en|ja>.png, for looking at them as a player would.
+#include <filesystem>
+#include <functional>
+
+#include "MenuFixture.h"
+#include "engine/platform/sdl_gfx.h"
+#include "engine/ui/SceneRenderer.h"
+
+namespace {
+
+// A player some way into the game, so every line of every popup has something to show.
+void seasonedRecord() {
+    GameData& r = DataManager::cur();
+    DataManager* data = DataManager::instance();
+    r.lv = 29;
+    r.coin = 1234567;
+    r.ruby = 345;
+    r.stageMax = 123;
+    r.stageCur = 120;
+    r.bossMax = 7;
+    r.bossCur = 3;
+    r.winCntBoss = 42;
+    r.tryCntBoss = 1;
+    r.timeBoss = 1234;
+    r.heroMax = 7;
+    r.heroCur = 3;
+    data->setHeroLimitTime(3, 5000);
+    r.arenaMax = 4;
+    r.arenaCur = 2;
+    r.winCntArena = 321;
+    r.tryCntArena = 2;
+    r.timeArena = 600;
+    r.timeAdLimit = 300;
+    r.timeManaStone = 700;
+    r.lvWeapon = 5;
+    data->setSkillLv(0, 5);
+    data->setSkillLv(1, 1);
+}
+
+class MenuScreensTest : public MenuTest {
+protected:
+    void shoot(const std::string& name, const char* lang) {
+        const std::filesystem::path dir = MV_TEST_BINARY_DIR "/menu_screens";
+        std::filesystem::create_directories(dir);
+        const std::string file = (dir / (name + "_" + lang + ".png")).string();
+        EXPECT_TRUE(engine::SceneRenderer::instance().writeScreenshot(file)) << file;
+    }
+};
+
+TEST_F(MenuScreensTest, PanelAndPopupsInEveryLanguage) {
+    ASSERT_EQ(engine::startPlatformServices(true), "");
+    struct Lang {
+        I18NManager::LanguageType type;
+        const char* code;
+    };
+    for (Lang lang : {Lang{I18NManager::Korean, "ko"}, Lang{I18NManager::English, "en"},
+                      Lang{I18NManager::Japanese, "ja"}}) {
+        SCOPED_TRACE(lang.code);
+        reset();
+        openMenu(lang.type);
+        seasonedRecord();
+        sceneMenu* m = menu();
+        m->refresh();
+        tick(10);
+        shoot("panel", lang.code);
+
+        struct Screen {
+            const char* name;
+            std::function<void()> open;
+            std::function<engine::Node*()> node;
+        };
+        const Screen screens[] = {
+            {"dungeon", [m] { m->onClickMenuDugeon(); }, [m] { return m->m_dugeon->menuDugeon.get(); }},
+            {"boss", [m] { m->onClickMenuBoss(); }, [m] { return m->m_boss->menuBoss.get(); }},
+            {"bossinfo", [m] { m->m_boss->onClickPopupBossNickInfo(); },
+             [m] { return m->m_bossInfo->menuBossInfo.get(); }},
+            {"hero", [m] { m->onClickMenuHero(); }, [m] { return m->m_hero->menuHero.get(); }},
+            {"arena", [m] { m->onClickMenuArena(); }, [m] { return m->m_arena->menuArena.get(); }},
+            {"arenainfo", [m] { m->m_arena->onClickPopupArenaInfo(); },
+             [m] { return m->m_bossInfo->menuBossInfo.get(); }},
+            {"weapon", [m] { m->onClickMenuWeapon(); }, [m] { return m->menuWeapon.get(); }},
+            {"skill", [m] { m->onClickMenuSkill(); }, [m] { return m->menuSkill.get(); }},
+            {"skill_locked", [m] { m->onClickMenuPopupSkillByNum(2); }, [m] { return m->menuSkill.get(); }},
+            {"setup", [m] { m->onClickMenuSetup(); }, [m] { return m->menuSetup.get(); }},
+        };
+        for (const Screen& s : screens) {
+            s.open();
+            tick(30);
+            ASSERT_TRUE(s.node() && s.node()->activeSelf()) << s.name;
+            shoot(s.name, lang.code);
+            // The information list closes back onto its mode popup; everything else closes fully.
+            if (std::string(s.name).find("info") != std::string::npos) {
+                m->closePopup(s.node());
+                m->closePopup(std::string(s.name) == "bossinfo" ? m->m_boss->menuBoss.get()
+                                                                : m->m_arena->menuArena.get());
+            } else if (std::string(s.name) != "boss" && std::string(s.name) != "arena" &&
+                       std::string(s.name) != "skill") {
+                m->closePopup(s.node());
+            }
+            tick();
+        }
+    }
+}
+
+} // namespace

@@ -240,6 +240,11 @@ Svg heroBack() {
     // Head from behind: hair, hat with a wide brim and a tall crooked point.
     o += sh("M" + P(50, 58) + "A20 20 0 1 1 " + P(90, 58) + "A20 18 0 1 1 " + P(50, 58) + "Z", hair, 70, 52,
             18);
+    // Strands falling to the collar, so the back of the head reads as hair.
+    for (int i = -2; i <= 2; ++i)
+        o += pathEl("M" + P(70 + i * 6, 44) + "Q" + P(70 + i * 8.5, 58) + " " + P(70 + i * 7, 70), "",
+                    hex(darker(hair, 0.45)), 2.2, 0.9);
+    o += pathEl("M" + P(52, 66) + "Q" + P(70, 76) + " " + P(88, 66), "", hex(darker(hair, 0.5)), 2.5);
     o += sh("M" + P(26, 46) + "Q" + P(70, 28) + " " + P(114, 46) + "Q" + P(70, 62) + " " + P(26, 46) + "Z",
             hat, 70, 46, 40);
     o += sh("M" + P(48, 42) + "Q" + P(60, 4) + " " + P(88, -2 + 8) + "Q" + P(80, 16) + " " + P(92, 42) + "Z",

@@ -128,6 +128,7 @@ private:
     std::vector<Behaviour*> m_behaviours;
     size_t m_behaviourHoles = 0;
     std::vector<Handle<Behaviour>> m_startQueue;
+    std::vector<Handle<Behaviour>> m_startScratch;
     std::vector<Handle<Node>> m_destroyNodes;
     std::vector<Handle<Behaviour>> m_destroyBehaviours;
     // Every routine entry ever made (slots are reused; an id is the slot with a generation), the free

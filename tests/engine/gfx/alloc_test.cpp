@@ -110,6 +110,22 @@ TEST(SteadyFrames, AllocateNothing) {
 
 namespace {
 
+// The address-sanitizer build gives nodes, behaviours and routine frames to the general allocator (so a use
+// after free is caught), so there spawning from a pool allocates; everything else is checked the same.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MV_NO_POOLED_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MV_NO_POOLED_MEMORY 1
+#endif
+#if defined(MV_NO_POOLED_MEMORY)
+constexpr bool kPooledMemory = false;
+#else
+constexpr bool kPooledMemory = true;
+#endif
+
 // A battle object taken from a pool: each time it comes out it walks by a routine started in onEnable;
 // the routine of its last outing is gone.
 struct Walker : Behaviour {
@@ -197,7 +213,9 @@ TEST(SteadyFrames, WholeTicksWithAPooledSpawnerAllocateNothing) {
     for (; f < 400; ++f) frame(f); // warm up: every pooled unit has been out twice, buffers have grown
     const long before = g_allocations.load();
     for (; f < 800; ++f) frame(f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    if (kPooledMemory) {
+        EXPECT_EQ(g_allocations.load() - before, 0);
+    }
     // The scene did what it should meanwhile.
     EXPECT_GT(contacts, 0);
     EXPECT_GT(steps, 0);

@@ -3,9 +3,12 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/layout/Layout.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/RichText.h"
 #include "engine/render/Sprite.h"
 
 #include <chrono>
+#include <cmath>
 #include <set>
 
 namespace engine {
@@ -31,7 +34,18 @@ Preloader::Preloader(std::vector<std::string> entries) {
     }
 }
 
+void Preloader::addGlyphs(std::string_view characters, int textSize, bool bold) {
+    m_items.push_back({std::string(characters), Kind::Glyphs, textSize, bold});
+}
+
 void Preloader::load(const Item& item) {
+    if (item.kind == Kind::Glyphs) {
+        if (m_templatesOnly) return;
+        // The pixel size labels ask for (see layoutText).
+        const int px = std::max(1, int(std::lround(float(item.textSize) * spriteRasterScale())));
+        for (char32_t cp : decodeUtf8(item.path)) (void)GlyphAtlas::instance().glyph(cp, px, item.bold);
+        return;
+    }
     if (item.kind == Kind::Sprite) {
         if (m_templatesOnly) return;
         if (!loadSprite(item.path)) m_errors.push_back(item.path + ": the picture cannot be loaded");

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -20,8 +21,11 @@ class Preloader : public AsyncOperation {
 public:
     explicit Preloader(std::vector<std::string> entries);
 
-    // Templates only: compile them but leave every picture unloaded (a run that draws nothing).
+    // Templates only: compile them but leave every picture (and glyph) unloaded (a run that draws nothing).
     void setTemplatesOnly(bool on) { m_templatesOnly = on; }
+    // Also rasterises these characters (UTF-8) for labels of this size and weight, at the current picture
+    // scale: the digits and signs of damage numbers and counters, say. One more item to do.
+    void addGlyphs(std::string_view characters, int textSize, bool bold = false);
 
     size_t total() const { return m_items.size(); }
     size_t done() const { return m_next; }
@@ -41,10 +45,13 @@ private:
     enum class Kind {
         Sprite,
         Template,
+        Glyphs,
     };
     struct Item {
-        std::string path;
+        std::string path; // the characters, for glyphs
         Kind kind;
+        int textSize = 0;
+        bool bold = false;
     };
     void load(const Item& item);
 

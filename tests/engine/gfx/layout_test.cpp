@@ -7,7 +7,10 @@
 #include "engine/layout/Preloader.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/RichText.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Widgets.h"
 
 #include <filesystem>
@@ -410,4 +413,36 @@ TEST_F(PlacedTemplates, PreloadLeavesNothingToLoadDuringPlay) {
 
     clearSpriteCache();
     setImageDecoder(previous);
+}
+
+// Glyphs named in a preload are rasterised then, at the size labels of that text size ask for.
+TEST(PreloadGlyphs, LabelsOfPreloadedCharactersRasteriseNothing) {
+    struct CountingFont : FontRasterizer {
+        int rendered = 0;
+        std::string error() const override { return {}; }
+        FontMetrics metrics(int px, bool) override { return {px, -px / 4, px + px / 4}; }
+        bool renderGlyph(char32_t, int px, bool, GlyphBitmap& out) override {
+            ++rendered;
+            out = GlyphBitmap{};
+            out.width = out.height = 2;
+            out.advance = px / 2;
+            out.coverage.assign(4, 255);
+            return true;
+        }
+    } font;
+    FontRasterizer* previous = fontRasterizer();
+    setFontRasterizer(&font);
+    GlyphAtlas::instance().reset();
+    Preloader preload({});
+    preload.addGlyphs("0123456789+-", 28, true);
+    preload.finish();
+    EXPECT_EQ(font.rendered, 12);
+    TextLayoutResult out;
+    TextStyle style;
+    style.size = 28;
+    style.bold = true;
+    layoutText(parseRichText("-1,024"), style, 200, 50, spriteRasterScale(), out);
+    EXPECT_EQ(font.rendered, 13); // only the comma was new
+    GlyphAtlas::instance().reset();
+    setFontRasterizer(previous);
 }

@@ -123,6 +123,7 @@ private:
     // by nested walks, so steady frames allocate nothing.
     std::vector<Handle<Behaviour>> m_scratchBehaviours;
     std::vector<Handle<Node>> m_scratchNodes;
+    // Kept buffers the destroy queues trade places with on each flush pass.
     std::vector<Handle<Node>> m_flushNodes;
     std::vector<Handle<Behaviour>> m_flushBehaviours;
     std::vector<Behaviour*> m_behaviours;

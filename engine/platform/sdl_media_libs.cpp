@@ -1,6 +1,8 @@
 #include "engine/platform/sdl_media_libs.h"
 
+#include <atomic>
 #include <dlfcn.h>
+#include <mutex>
 #include <type_traits>
 
 namespace engine {
@@ -8,17 +10,18 @@ namespace engine {
 namespace {
 
 // Opens a library once and looks up every function a table needs; the table is null if any is missing.
+// The first use may come from several threads at once (the art tool decodes pictures on a few), so the
+// opening runs under a once flag: no thread sees a half-filled table.
 template <class Lib> struct Loaded {
-    bool tried = false;
-    bool ok = false;
+    std::once_flag once;
+    std::atomic<bool> ok{false};
     Lib lib{};
     std::string error;
 };
 
 template <class Lib, class Fill>
 const Lib* open(Loaded<Lib>& l, const char* file, const char* package, Fill fill, std::string* error) {
-    if (!l.tried) {
-        l.tried = true;
+    std::call_once(l.once, [&] {
         // Kept open for the process: the game holds surfaces, fonts and chunks from it until exit.
         void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -36,7 +39,7 @@ const Lib* open(Loaded<Lib>& l, const char* file, const char* package, Fill fill
             else
                 l.ok = true;
         }
-    }
+    });
     if (!l.ok && error) *error = l.error;
     return l.ok ? &l.lib : nullptr;
 }

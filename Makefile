@@ -38,6 +38,7 @@ test-release: build-release
 test-asan: build-asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	@cat build/asan/tests/*/fuzz_*.run/summary.txt 2>/dev/null || true
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -68,7 +68,7 @@ void BM_SpawnAndDestroy(benchmark::State& state) {
         nodes.clear();
         for (int i = 0; i < n; ++i) {
             Node* node = layout->instantiate(nullptr, nullptr, error);
-            node->setLocalPosition(float(i % 100) * 0.3f, float(i / 100) * 0.3f);
+            node->setLocalPosition(float(i % 100) * 0.5f, float(i / 100) * 0.5f); // apart: no contacts
             nodes.push_back(node);
         }
         world().tick();

@@ -3,10 +3,15 @@
 #include "audio/SoundManager.h"
 #include "base/Settings.h"
 #include "core/GameHooks.h"
+#include "core/StoreCheck.h"
+#include "engine/core/App.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/OpenUrl.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 void setActive(const engine::Handle<engine::Node>& node, bool active) {
@@ -17,6 +22,20 @@ void setActive(const engine::Handle<engine::Node>& node, bool active) {
 void sceneManager::start() {
     initMenu();
     pActionMsg = nullptr;
+    if (auto message = storeProblemMessage(engine::prefs())) showStoreProblem(*message);
+}
+
+void sceneManager::showStoreProblem(const std::string& message) {
+    engine::App* app = engine::App::current();
+    if (app && (app->options().headless || app->backend().isHeadless())) {
+        // Nobody can press OK in a headless run: the message goes to stderr and the run stops.
+        std::fprintf(stderr, "%s\n", message.c_str());
+        engine::quitApplication(kExitStoreUnusable);
+        return;
+    }
+    // The box stays until the game closes: nothing played from here on could be saved.
+    if (engine::Text* t = textMsg.get()) t->style.size = std::min(t->style.size, kStoreProblemTextSize);
+    showPopupMsg(GameDef::PopupMsgType_Ver, message, [] { engine::quitApplication(kExitStoreUnusable); });
 }
 
 void sceneManager::showPopupMsg(GameDef::PopupMsgType type, std::string_view str,

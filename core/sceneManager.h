@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/GameDef.h"
@@ -50,4 +51,9 @@ public:
     void gotoGame();
     // Asks the player to rate the game; Yes remembers it and opens the store page.
     void showReviewPopup();
+    // Tells the player their store cannot be used (what, which file, what to do) in a box whose OK
+    // closes the game; a headless run prints it and stops. Nothing is played without saving.
+    void showStoreProblem(const std::string& message);
+    // The message names a file path, so it is set smaller than ordinary messages.
+    static constexpr int kStoreProblemTextSize = 22;
 };

@@ -51,6 +51,11 @@ bool DataManager::saveData(bool forceSave) {
 void DataManager::loadData() {
     engine::KeyValueStore& store = engine::prefs();
     std::string text = store.getString(kGameDataKey, "");
+    if (store.hasKey(kGameDataKey) && !store.hasText(kGameDataKey)) {
+        // Stored, but not as a text (an integer, a float, a number in place of the text): kept as it is
+        // before the new player's record below is written over it.
+        keepStoredRecordAside(store, "GameData.bad.", "the stored record is not a text");
+    }
     if (text.empty()) {
         // First start: a new player's record, saved at once so the decode below reads it back.
         m_cur = std::make_unique<GameData>();
@@ -75,7 +80,7 @@ void DataManager::loadData() {
         }
     } else if (!text.empty()) {
         // The stored text is the player's only copy: keep it aside before anything can replace it.
-        keepStoredTextAside("GameData.bad.", text, "the stored record cannot be decoded (" + why + ")");
+        keepStoredRecordAside(store, "GameData.bad.", "the stored record cannot be decoded (" + why + ")");
     }
     if (!m_cur) {
         // Nothing decoded and nothing current: start a new player's record, timed from now.
@@ -85,9 +90,13 @@ void DataManager::loadData() {
     }
 
     if (m_cur->dataVersion < dataVersion) {
-        keepStoredTextAside("GameData.old.", fromText ? text : encodeSaveText(*m_cur),
-                            "the stored record has layout version " + std::to_string(m_cur->dataVersion) +
-                                " and is reset to a new player's record");
+        const std::string reason = "the stored record has layout version " +
+                                   std::to_string(m_cur->dataVersion) +
+                                   " and is reset to a new player's record";
+        if (fromText)
+            keepStoredRecordAside(store, "GameData.old.", reason);
+        else
+            keepStoredTextAside("GameData.old.", encodeSaveText(*m_cur), reason);
         initGameData(*m_cur);
     }
 

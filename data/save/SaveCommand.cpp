@@ -11,6 +11,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/ReadFile.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ int exportSave(engine::KeyValueStore& store, const std::filesystem::path& file) 
         return 1;
     }
     const std::string text = store.getString(kGameDataKey);
+    if (!store.hasText(kGameDataKey) || text.empty()) {
+        std::cerr << "manavolley save export: the stored record in " << store.file().string()
+                  << " is empty or not a text; nothing exported\n";
+        return 1;
+    }
     GameData record;
     std::string why;
     if (!decodeSaveText(text, record, &why))
@@ -48,23 +54,14 @@ int exportSave(engine::KeyValueStore& store, const std::filesystem::path& file) 
 }
 
 int importSave(engine::KeyValueStore& store, const std::filesystem::path& file) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        std::cerr << "manavolley save import: cannot read " << file.string() << ": " << ec.message() << "\n";
+    std::string error;
+    std::optional<std::string> read = engine::readRegularFile(file, kMaxImportBytes, error);
+    if (!read) {
+        std::cerr << "manavolley save import: cannot read " << file.string() << ": " << error
+                  << "; the stored record is unchanged\n";
         return 1;
     }
-    if (size > kMaxImportBytes) {
-        std::cerr << "manavolley save import: " << file.string()
-                  << " cannot be decoded: it is far too large to be a save\n";
-        return 1;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
-        std::cerr << "manavolley save import: cannot read " << file.string() << "\n";
-        return 1;
-    }
+    std::string& text = *read;
     // A file saved by an editor may end in a line break; nothing else is forgiven.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     GameData record;
@@ -75,8 +72,10 @@ int importSave(engine::KeyValueStore& store, const std::filesystem::path& file) 
         return 1;
     }
     if (store.hasKey(kGameDataKey)) {
-        const std::string key = "GameData.import." + std::to_string(engine::utcNowTicks());
-        if (!store.setString(key, store.getString(kGameDataKey))) {
+        // Copied as stored, whatever form it has, so even an entry this game cannot read survives.
+        const std::string key =
+            keepStoredRecordAside(store, "GameData.import.", "the record is replaced by an import");
+        if (key.empty()) {
             std::cerr << "manavolley save import: cannot keep the current record aside; nothing imported\n";
             return 1;
         }
@@ -126,7 +125,9 @@ std::optional<int> runSaveCommand(std::span<const std::string_view> args) {
         return 1;
     }
     if (positional[0] == "import") std::filesystem::create_directories(dataDir, ec);
-    engine::KeyValueStore store(storeFile);
+    // Export only reads, so a record on read-only media can always be got out.
+    engine::KeyValueStore store(storeFile, positional[0] == "export" ? engine::StoreAccess::ReadOnly
+                                                                     : engine::StoreAccess::ReadWrite);
     if (!store.isOpen()) {
         std::cerr << "manavolley save: " << store.error() << "\n";
         return 1;

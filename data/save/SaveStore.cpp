@@ -6,21 +6,36 @@
 
 namespace {
 bool g_saveProtected = false;
-}
 
-std::string keepStoredTextAside(std::string_view prefix, std::string_view text, std::string_view reason) {
+// prefix + now's ticks, with a counter when two copies fall in the same tick.
+std::string freeBackupKey(const engine::KeyValueStore& store, std::string_view prefix) {
     std::string key = std::string(prefix) + std::to_string(engine::utcNowTicks());
-    engine::KeyValueStore& store = engine::prefs();
-    // Two copies in the same tick get distinct keys.
     for (int n = 1; store.hasKey(key); ++n)
         key = std::string(prefix) + std::to_string(engine::utcNowTicks()) + "." + std::to_string(n);
-    if (!store.setString(key, text)) {
+    return key;
+}
+
+std::string reportKeptAside(bool written, const std::string& key, std::string_view reason) {
+    if (!written) {
         g_saveProtected = true;
         engine::logError(std::string(reason) + "; it could not be kept aside, so it will not be overwritten");
         return {};
     }
     engine::logError(std::string(reason) + "; kept as \"" + key + "\"");
     return key;
+}
+} // namespace
+
+std::string keepStoredTextAside(std::string_view prefix, std::string_view text, std::string_view reason) {
+    engine::KeyValueStore& store = engine::prefs();
+    const std::string key = freeBackupKey(store, prefix);
+    return reportKeptAside(store.setString(key, text), key, reason);
+}
+
+std::string keepStoredRecordAside(engine::KeyValueStore& store, std::string_view prefix,
+                                  std::string_view reason) {
+    const std::string key = freeBackupKey(store, prefix);
+    return reportKeptAside(store.copyKey(kGameDataKey, key), key, reason);
 }
 
 bool saveProtected() {

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class KeyValueStore;
+}
+
 // Where and how the player record sits in the key-value store, and the safety net around it.
 
 // The store key of the encoded record.
@@ -13,6 +17,10 @@ inline constexpr std::string_view kGameDataKey = "GameData";
 // written, later saves are refused for the rest of the run so the only copy is never overwritten.
 // Returns the key written, or an empty text on failure.
 std::string keepStoredTextAside(std::string_view prefix, std::string_view text, std::string_view reason);
+// The same for the stored "GameData" entry itself, copied exactly as stored (whatever its type) into
+// `store` (the game's own store for the game, the command's for the save tools).
+std::string keepStoredRecordAside(engine::KeyValueStore& store, std::string_view prefix,
+                                  std::string_view reason);
 
 // True after a failed keepStoredTextAside: saveData must not overwrite the stored record.
 bool saveProtected();

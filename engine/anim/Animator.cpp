@@ -175,15 +175,26 @@ const std::string& Animator::currentState() const {
     return m_runner.clip() ? m_runner.clip()->name : none;
 }
 
-bool Animator::play(std::string_view state) {
-    for (const AnimClip& c : stateList()) {
-        if (c.name == state) {
-            m_runner.start(&c);
-            m_runner.apply(node());
-            return true;
-        }
+namespace {
+// Finds a clip by name; clips of the behaviour's own list get their frames looked up once, here.
+const AnimClip* findClip(std::vector<AnimClip>& own, const std::vector<AnimClip>& inUse,
+                         std::string_view name) {
+    for (const AnimClip& c : inUse) {
+        if (c.name != name) continue;
+        if (&inUse == &own && c.frameSprites.size() != c.frames.size())
+            resolveFrames(own[size_t(&c - inUse.data())]);
+        return &c;
     }
-    return false;
+    return nullptr;
+}
+} // namespace
+
+bool Animator::play(std::string_view state) {
+    const AnimClip* c = findClip(states, stateList(), state);
+    if (!c) return false;
+    m_runner.start(c);
+    m_runner.apply(node());
+    return true;
 }
 
 void Animator::onEnable() {
@@ -213,14 +224,11 @@ ClipPlayer::~ClipPlayer() {
 }
 
 bool ClipPlayer::play(std::string_view name) {
-    for (const AnimClip& c : clipList()) {
-        if (c.name == name) {
-            m_runner.start(&c);
-            m_runner.apply(node());
-            return true;
-        }
-    }
-    return false;
+    const AnimClip* c = findClip(clips, clipList(), name);
+    if (!c) return false;
+    m_runner.start(c);
+    m_runner.apply(node());
+    return true;
 }
 
 void ClipPlayer::onEnable() {

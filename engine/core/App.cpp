@@ -1,4 +1,5 @@
 #include "engine/core/App.h"
+#include "engine/core/ReadFile.h"
 
 #include "engine/core/Assets.h"
 #include "engine/core/Clock.h"
@@ -369,15 +370,14 @@ std::optional<int> App::init() {
     CosmeticRandom::seed(seed ^ 0x9e3779b97f4a7c15ULL);
 
     if (!m_options.inputFile.empty()) {
-        std::ifstream in(m_options.inputFile, std::ios::binary);
-        if (!in) {
-            logError("cannot read the input script " + m_options.inputFile);
+        std::string error;
+        const std::optional<std::string> text =
+            readRegularFile(m_options.inputFile, kMaxInputScriptBytes, error);
+        if (!text) {
+            logError("cannot read the input script " + m_options.inputFile + ": " + error);
             return 2;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        std::string error;
-        auto script = parseInputScript(ss.str(), m_options.inputFile, error, &m_scriptClock);
+        auto script = parseInputScript(*text, m_options.inputFile, error, &m_scriptClock);
         if (!script) {
             logError(error);
             return 2;

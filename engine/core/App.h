@@ -59,7 +59,8 @@ struct ScriptedInput {
 //   clock UTC                    the game's UTC clock at the start of the run, in 100-ns ticks (a
 //                                headless run's clock then counts game time from there)
 // On a bad line: nullopt and `error` = "FILE:LINE: what is wrong". The start clock goes to `clockStart`
-// when given.
+// when given. A script file larger than kMaxInputScriptBytes is refused unread.
+inline constexpr std::uintmax_t kMaxInputScriptBytes = 64u << 20;
 std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text, const std::string& fileName,
                                                            std::string& error,
                                                            std::optional<int64_t>* clockStart = nullptr);

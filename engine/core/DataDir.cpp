@@ -26,12 +26,21 @@ std::filesystem::path defaultDataDir() {
     return base / ".local" / "share" / "manavolley";
 }
 
-std::filesystem::path dataDir() {
+std::filesystem::path chosenDataDir() {
     if (chosen().empty()) chosen() = defaultDataDir();
+    return chosen();
+}
+
+std::filesystem::path dataDir() {
+    chosenDataDir();
     std::error_code ec;
     std::filesystem::create_directories(chosen(), ec);
     if (ec) {
-        logError("cannot create the data folder " + chosen().string() + ": " + ec.message());
+        // Said once per folder: the store asks for the folder on every use.
+        static std::filesystem::path reported;
+        if (reported != chosen())
+            logError("cannot create the data folder " + chosen().string() + ": " + ec.message());
+        reported = chosen();
         return {};
     }
     return chosen();

@@ -8,6 +8,8 @@ namespace engine {
 // ~/.local/share/manavolley. Created on first use; an empty path when it cannot be created.
 std::filesystem::path dataDir();
 void setDataDir(const std::filesystem::path& dir);
+// The folder dataDir() uses or tries to create (named in messages when it cannot be created).
+std::filesystem::path chosenDataDir();
 // The folder the rules above pick when no `--data-dir` is given.
 std::filesystem::path defaultDataDir();
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -222,7 +223,24 @@ Node* findNode(std::string_view nameOrPath) {
 // --- transform ---
 
 Mat4 Node::localMatrix() const {
-    return Mat4::trs(m_localPosition, localRotation(), m_localScale);
+    const Vec3 e = m_localEuler;
+    if (e.x != 0 || e.y != 0) return Mat4::trs(m_localPosition, localRotation(), m_localScale);
+    // The usual 2D case, turned about z only (or not at all): no quaternion, no trigonometry when unturned.
+    float c = 1, s = 0;
+    if (e.z != 0) {
+        c = std::cos(e.z * kDegToRad);
+        s = std::sin(e.z * kDegToRad);
+    }
+    Mat4 m;
+    m.m[0] = c * m_localScale.x;
+    m.m[1] = s * m_localScale.x;
+    m.m[4] = -s * m_localScale.y;
+    m.m[5] = c * m_localScale.y;
+    m.m[10] = m_localScale.z;
+    m.m[12] = m_localPosition.x;
+    m.m[13] = m_localPosition.y;
+    m.m[14] = m_localPosition.z;
+    return m;
 }
 
 void Node::markWorldDirty() {

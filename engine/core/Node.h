@@ -99,6 +99,12 @@ public:
     void setRight(Vec3 dir);
     Vec3 up() const;
 
+    // Makes room for this many components and children (for builders that know the sizes ahead).
+    void reserve(size_t components, size_t children) {
+        m_components.reserve(components);
+        m_children.reserve(children);
+    }
+
     // --- components ---
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return m_components; }
     // Creates a T on this node: awake() runs at once if the node is active, onEnable() follows,

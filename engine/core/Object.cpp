@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include "engine/core/Registry.h"
+#include "engine/core/SmallPool.h"
 
 #include <vector>
 
@@ -23,11 +24,15 @@ namespace detail {
 const std::vector<Object*>& liveObjects() {
     return tables().live;
 }
-bool isSlotAlive(uint32_t slot, uint32_t generation) {
-    const auto& g = tables().generations;
-    return slot != 0 && slot < g.size() && g[slot] == generation;
-}
 } // namespace detail
+
+void* Object::operator new(std::size_t size) {
+    return smallpool::allocate(size);
+}
+
+void Object::operator delete(void* p, std::size_t size) noexcept {
+    smallpool::release(p, size);
+}
 
 Object::Object() {
     ObjectTables& t = tables();
@@ -37,6 +42,8 @@ Object::Object() {
     } else {
         m_slot = static_cast<uint32_t>(t.generations.size());
         t.generations.push_back(0);
+        detail::g_slotGenerations = t.generations.data();
+        detail::g_slotCount = t.generations.size();
     }
     m_generation = ++t.generations[m_slot];
     // Squeeze out the holes once they are the majority; order is kept.

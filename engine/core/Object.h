@@ -15,6 +15,10 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // Nodes and behaviours come and go by the thousand: their memory is pooled (see SmallPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // Marked for destruction at the end of the frame (or already destroyed as far as the game goes).
     bool isPendingDestroy() const { return m_pendingDestroy; }
 
@@ -37,8 +41,13 @@ private:
 };
 
 namespace detail {
+// The generation of every slot (kept by Object.cpp; read inline by every handle check).
+inline const uint32_t* g_slotGenerations = nullptr;
+inline size_t g_slotCount = 0;
 // True while the object that took this slot with this generation has not been destroyed.
-bool isSlotAlive(uint32_t slot, uint32_t generation);
+inline bool isSlotAlive(uint32_t slot, uint32_t generation) {
+    return slot != 0 && slot < g_slotCount && g_slotGenerations[slot] == generation;
+}
 } // namespace detail
 
 } // namespace engine

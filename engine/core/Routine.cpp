@@ -1,10 +1,19 @@
 #include "engine/core/Routine.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SmallPool.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return smallpool::allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    smallpool::release(p, size);
+}
 
 void Routine::promise_type::unhandled_exception() {
     logError("a routine ended with an uncaught exception");

@@ -90,8 +90,10 @@ void World::queueStart(Behaviour* b) {
 
 void World::runStarts() {
     // Behaviours created by a start() start in the same pass, so they too start before any tick.
+    // The queue trades places with a kept buffer, so no pass allocates once it has grown.
     for (int pass = 0; pass < 64 && !m_startQueue.empty(); ++pass) {
-        std::vector<Handle<Behaviour>> queue;
+        std::vector<Handle<Behaviour>> queue = std::move(m_startScratch);
+        queue.clear();
         queue.swap(m_startQueue);
         for (const auto& h : queue) {
             Behaviour* b = h.get();
@@ -101,6 +103,8 @@ void World::runStarts() {
             b->m_started = true;
             b->start();
         }
+        queue.clear();
+        m_startScratch = std::move(queue);
     }
 }
 

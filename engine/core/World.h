@@ -123,11 +123,13 @@ private:
     // by nested walks, so steady frames allocate nothing.
     std::vector<Handle<Behaviour>> m_scratchBehaviours;
     std::vector<Handle<Node>> m_scratchNodes;
+    // Kept buffers the destroy queues trade places with on each flush pass.
     std::vector<Handle<Node>> m_flushNodes;
     std::vector<Handle<Behaviour>> m_flushBehaviours;
     std::vector<Behaviour*> m_behaviours;
     size_t m_behaviourHoles = 0;
     std::vector<Handle<Behaviour>> m_startQueue;
+    std::vector<Handle<Behaviour>> m_startScratch;
     std::vector<Handle<Node>> m_destroyNodes;
     std::vector<Handle<Behaviour>> m_destroyBehaviours;
     // Every routine entry ever made (slots are reused; an id is the slot with a generation), the free

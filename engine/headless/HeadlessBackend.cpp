@@ -7,7 +7,8 @@ namespace engine {
 
 std::string HeadlessBackend::init() {
     Screen::setSize(720, 1280);
-    return startPlatformServices(true); // fonts and pictures for screenshots; no devices
+    startHeadlessServices(); // fonts and pictures only once a screenshot is drawn; no devices
+    return {};
 }
 
 double HeadlessBackend::now() {

@@ -506,6 +506,7 @@ Node* Layout::build(const NodeDesc& d, Node* parent, const LayoutBinder* binder,
     if (d.placed) // a placed root that is itself a placement keeps the outermost overrides
         return d.placed->build(*d.placed->m_tree, parent, binder, deferred, isRoot, over ? over : &d);
     Node* node = Node::create(over && !over->name.empty() ? over->name : d.name, parent);
+    node->reserve(d.components.size(), d.children.size());
     // The root stays off until every field is set, so awake() sees finished objects.
     if (isRoot) node->setActive(false);
     if (d.hasTag) node->setTag(d.tag);

@@ -81,11 +81,11 @@ std::shared_ptr<HttpRequest> httpGet(std::string url, std::function<void(const H
 
 void pumpHttp() {
     NetState& s = net();
+    std::unique_lock lock(s.mutex);
+    if (s.finished.empty()) return; // the usual tick: nothing to make (an empty deque allocates)
     std::deque<Finished> ready;
-    {
-        std::lock_guard lock(s.mutex);
-        ready.swap(s.finished);
-    }
+    ready.swap(s.finished);
+    lock.unlock();
     for (Finished& f : ready) {
         f.request->m_response = std::move(f.response);
         if (!f.request->m_response.ok) f.request->m_response.body.clear();

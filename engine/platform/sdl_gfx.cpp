@@ -11,9 +11,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/SceneRenderer.h"
 
+#include "engine/platform/sdl_media_libs.h"
+
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -88,10 +88,10 @@ std::string readFile(const std::filesystem::path& file) {
     return out;
 }
 
-SDL_Surface* loadSvgText(const std::string& text) {
+SDL_Surface* loadSvgText(const SdlImageLib& img, const std::string& text) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_LoadSVG_RW(rw);
+    SDL_Surface* s = img.loadSvgRw(rw);
     SDL_RWclose(rw);
     return s;
 }
@@ -128,6 +128,8 @@ class SdlImageDecoder final : public ImageDecoder {
 public:
     bool decode(const std::filesystem::path& file, float scale, Bitmap& out, int& naturalWidth,
                 int& naturalHeight, std::string& error) override {
+        const SdlImageLib* img = sdlImageLib(&error);
+        if (!img) return false;
         const bool svg = file.extension() == ".svg";
         SDL_Surface* surface = nullptr;
         if (svg) {
@@ -136,14 +138,14 @@ public:
                 error = "not an SVG picture"; // (the library leaks on such input)
                 return false;
             }
-            surface = loadSvgText(text);
+            surface = loadSvgText(*img, text);
             if (surface) {
                 naturalWidth = surface->w;
                 naturalHeight = surface->h;
                 if (scale != 1.0f) {
                     std::string scaled = scaleSvgText(text, scale, surface->w, surface->h);
                     if (!scaled.empty()) {
-                        if (SDL_Surface* big = loadSvgText(scaled)) {
+                        if (SDL_Surface* big = loadSvgText(*img, scaled)) {
                             SDL_FreeSurface(surface);
                             surface = big;
                         }
@@ -151,7 +153,7 @@ public:
                 }
             }
         } else {
-            surface = IMG_Load(file.c_str());
+            surface = img->load(file.c_str());
             if (surface) {
                 naturalWidth = surface->w;
                 naturalHeight = surface->h;
@@ -174,7 +176,14 @@ constexpr long kKoreanFaceIndex = 1;
 class SdlFontRasterizer final : public FontRasterizer {
 public:
     SdlFontRasterizer() {
-        if (!TTF_WasInit() && TTF_Init() != 0) {
+        std::string libError;
+        m_ttf = sdlTtfLib(&libError);
+        if (!m_ttf) {
+            m_error = "cannot start the font library: " + libError;
+            return;
+        }
+        const SdlTtfLib& ttf = *m_ttf;
+        if (!ttf.wasInit() && ttf.init() != 0) {
             m_error = std::string("cannot start the font library: ") + TTF_GetError();
             return;
         }
@@ -186,18 +195,18 @@ public:
                 return;
             }
             long index = path.ends_with(".ttc") ? kKoreanFaceIndex : 0;
-            m_fonts[bold] = TTF_OpenFontIndex(path.c_str(), 24, index);
+            m_fonts[bold] = ttf.openFontIndex(path.c_str(), 24, index);
             if (!m_fonts[bold]) {
                 m_error = "cannot open font " + path + ": " + TTF_GetError() +
                           " (install the Debian package fonts-noto-cjk)";
                 return;
             }
-            TTF_SetFontHinting(m_fonts[bold], TTF_HINTING_LIGHT);
+            ttf.setFontHinting(m_fonts[bold], TTF_HINTING_LIGHT);
         }
     }
     ~SdlFontRasterizer() override {
         for (TTF_Font* f : m_fonts)
-            if (f) TTF_CloseFont(f);
+            if (f) m_ttf->closeFont(f);
     }
 
     std::string error() const override { return m_error; }
@@ -205,18 +214,18 @@ public:
     FontMetrics metrics(int pixelSize, bool bold) override {
         TTF_Font* f = sized(pixelSize, bold);
         if (!f) return {};
-        return {TTF_FontAscent(f), TTF_FontDescent(f), TTF_FontLineSkip(f)};
+        return {m_ttf->fontAscent(f), m_ttf->fontDescent(f), m_ttf->fontLineSkip(f)};
     }
 
     bool renderGlyph(char32_t cp, int pixelSize, bool bold, GlyphBitmap& out) override {
         TTF_Font* f = sized(pixelSize, bold);
-        if (!f || !TTF_GlyphIsProvided32(f, cp)) return false;
+        if (!f || !m_ttf->glyphIsProvided32(f, cp)) return false;
         int minx, maxx, miny, maxy, advance;
-        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
+        if (m_ttf->glyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
         out = GlyphBitmap{};
         out.advance = advance;
         if (cp == ' ' || maxx <= minx || maxy <= miny) return true;
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = m_ttf->renderGlyph32Blended(f, cp, SDL_Color{255, 255, 255, 255});
         if (!s) return false;
         Bitmap img;
         bool ok = surfaceToImage(s, img);
@@ -250,12 +259,13 @@ private:
         TTF_Font* f = m_fonts[bold ? 1 : 0];
         if (!f) return nullptr;
         if (m_size[bold ? 1 : 0] != pixelSize) {
-            if (TTF_SetFontSize(f, pixelSize) != 0) return nullptr;
+            if (m_ttf->setFontSize(f, pixelSize) != 0) return nullptr;
             m_size[bold ? 1 : 0] = pixelSize;
         }
         return f;
     }
 
+    const SdlTtfLib* m_ttf = nullptr;
     std::string m_error;
     TTF_Font* m_fonts[2] = {nullptr, nullptr};
     int m_size[2] = {24, 24};
@@ -279,26 +289,68 @@ std::string findCjkFontFile(bool bold) {
     return {};
 }
 
-std::string installSdlMedia() {
+namespace {
+
+void quitMediaAtExit() {
     static bool atExit = [] {
         // Frees SDL's per-thread error text and the font library when the process ends.
         std::atexit([] {
-            TTF_Quit();
+            if (const SdlTtfLib* ttf = sdlTtfLibIfOpen(); ttf && ttf->wasInit()) ttf->quit();
             SDL_Quit();
             SDL_TLSCleanup();
         });
         return true;
     }();
     (void)atExit;
-    static SdlImageDecoder decoder;
-    setImageDecoder(&decoder);
-    static SdlFontRasterizer* rasterizer = nullptr;
-    if (!rasterizer) {
-        rasterizer = new SdlFontRasterizer(); // lives for the process
-        if (!rasterizer->error().empty()) logError(rasterizer->error());
-        setFontRasterizer(rasterizer);
+}
+
+SdlImageDecoder& imageDecoderInstance() {
+    static SdlImageDecoder decoder; // opens the picture library on its first picture
+    return decoder;
+}
+
+SdlFontRasterizer* g_rasterizer = nullptr;
+
+// Opens the font library and the fonts (once); the reason when they cannot be used.
+SdlFontRasterizer& realRasterizer() {
+    if (!g_rasterizer) {
+        g_rasterizer = new SdlFontRasterizer(); // lives for the process
+        if (!g_rasterizer->error().empty()) logError(g_rasterizer->error());
     }
-    return rasterizer->error();
+    return *g_rasterizer;
+}
+
+// Stands in for the font rasterizer until the first text is drawn, so a run that draws none loads no font.
+class LazyFontRasterizer final : public FontRasterizer {
+public:
+    std::string error() const override { return realRasterizer().error(); }
+    FontMetrics metrics(int pixelSize, bool bold) override {
+        return realRasterizer().metrics(pixelSize, bold);
+    }
+    bool renderGlyph(char32_t cp, int pixelSize, bool bold, GlyphBitmap& out) override {
+        return realRasterizer().renderGlyph(cp, pixelSize, bold, out);
+    }
+};
+
+} // namespace
+
+std::string installSdlMedia() {
+    quitMediaAtExit();
+    setImageDecoder(&imageDecoderInstance());
+    SdlFontRasterizer& r = realRasterizer();
+    setFontRasterizer(&r);
+    return r.error();
+}
+
+void installSdlMediaLazily() {
+    quitMediaAtExit();
+    setImageDecoder(&imageDecoderInstance());
+    if (g_rasterizer) {
+        setFontRasterizer(g_rasterizer);
+    } else {
+        static LazyFontRasterizer lazy;
+        setFontRasterizer(&lazy);
+    }
 }
 
 // ---- start-up ----
@@ -337,6 +389,17 @@ std::string startPlatformServices(bool headless) {
     startSdlAudio(headless);
     startNet(headless);
     return fontError;
+}
+
+void startHeadlessServices() {
+    installSdlMediaLazily();
+    setSpriteDecodingDeferred(true);
+    SceneRenderer::instance().install();
+    setScreenshotHandler([](const std::filesystem::path& file) {
+        return SceneRenderer::instance().writeScreenshot(file.string());
+    });
+    startSdlAudio(true);
+    startNet(true);
 }
 
 void stopPlatformServices() {

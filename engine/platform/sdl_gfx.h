@@ -14,12 +14,19 @@ namespace engine {
 // process. Works with or without a window (the headless mode rasterises too). Returns an empty string on
 // success, else the reason (a missing font names the package to install); calling again is harmless.
 std::string installSdlMedia();
+// The same, but nothing is opened yet: the picture library opens with the first picture decoded and the
+// font library and fonts with the first text drawn (a missing font is logged then).
+void installSdlMediaLazily();
 
 // Starts everything the engine's drawing, sound and network need from the platform: picture and font
 // loading, the scene renderer (into the SDL window when there is one, else only for screenshots), the
 // screenshot handler, text input, audio and HTTP. Returns the reason when drawing cannot work (a missing
 // font names the package to install); sound and network problems are logged, never fatal.
 std::string startPlatformServices(bool headless);
+// For a run without a window that may never draw: media installed lazily and pictures decoded only when
+// the first frame is drawn (a screenshot), so a run that draws nothing loads no picture, font or sound
+// library and no font. Sound and network as startPlatformServices(true).
+void startHeadlessServices();
 // Releases the window's renderer and the devices (before the window goes).
 void stopPlatformServices();
 

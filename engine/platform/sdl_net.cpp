@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
 
-#include <curl/curl.h>
+#include "engine/platform/sdl_media_libs.h"
 
 #include <atomic>
 #include <cmath>
@@ -28,7 +28,6 @@ size_t writeBody(char* data, size_t size, size_t n, void* user) {
 // One worker thread per request; the destructor waits for them (each is bounded by its timeout).
 class CurlHttp final : public HttpBackend {
 public:
-    CurlHttp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~CurlHttp() override {
         m_abort->store(true); // transfers in flight stop at their next progress call
         std::vector<Worker> workers;
@@ -38,10 +37,23 @@ public:
         }
         for (Worker& w : workers)
             if (w.thread.joinable()) w.thread.join();
-        curl_global_cleanup();
+        if (m_curl) m_curl->globalCleanup();
     }
     void get(const std::string& url, float timeoutSeconds, std::function<void(HttpResponse)> done) override {
         std::lock_guard lock(m_mutex);
+        // The library and its TLS stack load with the first request.
+        if (!m_curl) {
+            std::string why;
+            const CurlLib* lib = curlLib(&why);
+            if (!lib) {
+                HttpResponse r;
+                r.error = why;
+                done(std::move(r));
+                return;
+            }
+            lib->globalInit(CURL_GLOBAL_DEFAULT);
+            m_curl = lib;
+        }
         // Join the workers that have finished, so threads do not pile up.
         std::erase_if(m_workers, [](Worker& w) {
             if (!w.finished->load()) return false;
@@ -49,12 +61,12 @@ public:
             return true;
         });
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        m_workers.push_back(
-            {std::thread([url, timeoutSeconds, finished, abort = m_abort, done = std::move(done)] {
-                 done(fetch(url, timeoutSeconds, *abort));
-                 finished->store(true);
-             }),
-             finished});
+        m_workers.push_back({std::thread([curl = m_curl, url, timeoutSeconds, finished, abort = m_abort,
+                                          done = std::move(done)] {
+                                 done(fetch(*curl, url, timeoutSeconds, *abort));
+                                 finished->store(true);
+                             }),
+                             finished});
     }
 
 private:
@@ -62,34 +74,35 @@ private:
         return static_cast<std::atomic<bool>*>(abort)->load() ? 1 : 0;
     }
 
-    static HttpResponse fetch(const std::string& url, float timeoutSeconds, std::atomic<bool>& abort) {
+    static HttpResponse fetch(const CurlLib& curl, const std::string& url, float timeoutSeconds,
+                              std::atomic<bool>& abort) {
         HttpResponse r;
-        CURL* c = curl_easy_init();
+        CURL* c = curl.easyInit();
         if (!c) {
             r.error = "cannot start a transfer";
             return r;
         }
         std::string body;
-        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &abort);
-        CURLcode rc = curl_easy_perform(c);
+        curl.easySetopt(c, CURLOPT_URL, url.c_str());
+        curl.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easySetopt(c, CURLOPT_MAXREDIRS, 5L);
+        curl.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl.easySetopt(c, CURLOPT_TIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
+        curl.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(std::lround(timeoutSeconds * 1000)));
+        curl.easySetopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+        curl.easySetopt(c, CURLOPT_WRITEDATA, &body);
+        curl.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl.easySetopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl.easySetopt(c, CURLOPT_XFERINFODATA, &abort);
+        CURLcode rc = curl.easyPerform(c);
         long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(c);
+        curl.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        curl.easyCleanup(c);
         r.status = int(status);
         if (rc != CURLE_OK) {
-            r.error = curl_easy_strerror(rc);
+            r.error = curl.easyStrerror(rc);
         } else if (status < 200 || status >= 300) {
             r.error = "HTTP status " + std::to_string(status);
         } else {
@@ -104,6 +117,7 @@ private:
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::mutex m_mutex;
+    const CurlLib* m_curl = nullptr;
     std::vector<Worker> m_workers;
     std::shared_ptr<std::atomic<bool>> m_abort = std::make_shared<std::atomic<bool>>(false);
 };

@@ -75,6 +75,41 @@ bool placeInAtlas(const std::string& folder, const Bitmap& img, Sprite& sprite) 
     return true;
 }
 
+bool g_deferDecoding = false;
+struct Deferred {
+    std::shared_ptr<Sprite> sprite;
+    std::filesystem::path file;
+};
+std::vector<Deferred>& deferred() {
+    static std::vector<Deferred> d;
+    return d;
+}
+
+// Decodes the file into the sprite (size, texture: an atlas place or its own). False and a log line when it
+// cannot.
+bool decodeInto(Sprite& sprite, const std::filesystem::path& file) {
+    if (!g_decoder) {
+        logError("cannot load sprite " + sprite.name + ": no picture decoder installed");
+        return false;
+    }
+    Bitmap img;
+    int nw = 0, nh = 0;
+    std::string error;
+    if (!g_decoder->decode(file, g_rasterScale, img, nw, nh, error) || img.empty()) {
+        logError("cannot load sprite " + sprite.name + ": " + error);
+        return false;
+    }
+    sprite.width = float(nw);
+    sprite.height = float(nh);
+    size_t slash = sprite.name.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : sprite.name.substr(0, slash);
+    if (!placeInAtlas(folder, img, sprite)) {
+        sprite.texture = TextureStore::instance().create(std::move(img));
+        sprite.uv = {0, 0, 1, 1};
+    }
+    return true;
+}
+
 } // namespace
 
 ImageDecoder* imageDecoder() {
@@ -98,30 +133,31 @@ SpriteRef loadSprite(std::string_view path) {
     auto file = findAssetFile(path, {".svg", ".png"});
     if (!file) {
         logError("missing sprite " + key);
-    } else if (!g_decoder) {
-        logError("cannot load sprite " + key + ": no picture decoder installed");
     } else {
-        Bitmap img;
-        int nw = 0, nh = 0;
-        std::string error;
-        if (!g_decoder->decode(*file, g_rasterScale, img, nw, nh, error) || img.empty()) {
-            logError("cannot load sprite " + key + ": " + error);
-        } else {
-            auto sprite = std::make_shared<Sprite>();
-            sprite->name = key;
-            sprite->width = float(nw);
-            sprite->height = float(nh);
-            size_t slash = key.rfind('/');
-            std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash);
-            if (!placeInAtlas(folder, img, *sprite)) {
-                sprite->texture = TextureStore::instance().create(std::move(img));
-                sprite->uv = {0, 0, 1, 1};
-            }
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = key;
+        if (g_deferDecoding) {
+            sprite->uv = {0, 0, 0, 0}; // nothing to draw until it is decoded
+            deferred().push_back({sprite, *file});
+            result = sprite;
+        } else if (decodeInto(*sprite, *file)) {
             result = sprite;
         }
     }
     c.sprites.emplace(key, result);
     return result;
+}
+
+void setSpriteDecodingDeferred(bool on) {
+    g_deferDecoding = on;
+}
+
+void realizeDeferredSprites() {
+    auto& d = deferred();
+    if (d.empty()) return;
+    std::vector<Deferred> todo;
+    todo.swap(d);
+    for (Deferred& e : todo) decodeInto(*e.sprite, e.file); // filled in place: holders see it at once
 }
 
 SpriteRef makeSprite(std::string name, Bitmap image) {
@@ -138,6 +174,7 @@ uint64_t g_spriteCacheGeneration = 1;
 }
 
 void clearSpriteCache() {
+    deferred().clear();
     cache().clear();
     ++g_spriteCacheGeneration;
 }

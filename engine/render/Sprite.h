@@ -39,6 +39,13 @@ void setImageDecoder(ImageDecoder* decoder);
 void setSpriteRasterScale(float scale);
 float spriteRasterScale();
 
+// While on, loadSprite finds the file but decodes nothing: the sprite is filled in (size, texture) by
+// realizeDeferredSprites(), which the scene renderer calls before it draws. A run that never draws then
+// never decodes a picture. A picture that fails to decode then stays empty (drawn as nothing).
+void setSpriteDecodingDeferred(bool on);
+// Decodes every sprite loaded while decoding was deferred (cheap when there is none).
+void realizeDeferredSprites();
+
 // Loads a sprite by asset path without extension ("Background/bg_01" finds .svg or .png). Pictures of one
 // folder that are small enough share atlas pages. Missing or undecodable: nullptr and one log line.
 SpriteRef loadSprite(std::string_view path);

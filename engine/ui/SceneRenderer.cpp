@@ -26,6 +26,7 @@ void SceneRenderer::install() {
 
 void SceneRenderer::collect() {
     static std::vector<UiElement> elements;
+    realizeDeferredSprites();
     m_list.clear();
     const Camera& cam = EventSystem::camera();
     for (SpriteRenderer* s : SpriteRenderer::all())

@@ -5,11 +5,11 @@
 
 #include "balance/LevelManager.h"
 #include "base/CSVReader.h"
+#include "tests/balance/csv_fuzz_oracle.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,18 +23,6 @@ void require(bool ok) {
 
 bool isBreak(char c) {
     return c == '\r' || c == '\n';
-}
-
-// Pieces of `s` between the matches of `re` (as a regular expression split gives them).
-std::vector<std::string> regexSplit(const std::string& s, const std::regex& re) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) {
-        out.push_back(s.substr(start, static_cast<size_t>(it->position()) - start));
-        start = static_cast<size_t>(it->position() + it->length());
-    }
-    out.push_back(s.substr(start));
-    return out;
 }
 
 std::vector<std::string> toStrings(const std::vector<std::string_view>& views) {
@@ -87,12 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Short inputs: the hand-written splitters against the regular expressions they stand for.
     if (size <= 120) {
-        static const std::regex lineRe{std::string(CSVReader::LINE_SPLIT_RE)};
-        static const std::regex fieldRe{std::string(CSVReader::SPLIT_RE)};
-        const std::string s(text);
-        require(toStrings(lines) == regexSplit(s, lineRe));
+        require(toStrings(lines) == regexSplit(std::string(text), CSVReader::LINE_SPLIT_RE));
         for (std::string_view line : lines)
-            require(toStrings(CSVReader::splitFields(line)) == regexSplit(std::string(line), fieldRe));
+            require(toStrings(CSVReader::splitFields(line)) ==
+                    regexSplit(std::string(line), CSVReader::SPLIT_RE));
     }
 
     // Rows: one per kept line, in line order, never more cells than the header has names.

@@ -2,8 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "data/DataManager.h"
 #include "data/save/SaveCommand.h"
@@ -101,6 +106,81 @@ TEST_F(SaveCommand, ImportKeepsTheOldTextAndStoresOurEncoding) {
 
     engine::KeyValueStore store(m_dir.path() / "data" / engine::kPrefsFileName);
     EXPECT_EQ(store.getString("GameData.import." + std::to_string(kNow)), old);
+}
+
+TEST_F(SaveCommand, ImportRefusesFoldersDevicesAndPipesWithoutReadingThem) {
+    const std::string text = encodeSaveText(record(1));
+    storeText(text);
+    const auto fifo = file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(file("folder"));
+    struct Case {
+        std::filesystem::path path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file"}, // opening it for reading would wait for a writer forever
+        {"/dev/null", "not a regular file"},
+        {file("folder"), "is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run({"save", "import", c.path.string(), "--data-dir", dataDir()}), 1);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find(c.path.string()), std::string::npos) << err;
+    }
+    EXPECT_EQ(storedText(), text);
+}
+
+TEST_F(SaveCommand, ImportOverAnEntryThatIsNotATextKeepsItAsStored) {
+    {
+        std::filesystem::create_directories(m_dir.path() / "data");
+        engine::KeyValueStore store(m_dir.path() / "data" / engine::kPrefsFileName);
+        ASSERT_TRUE(store.setInt("GameData", 31337));
+    }
+    writeFile(file("in.txt"), encodeSaveText(record(2)));
+    engine::setUtcClockForTests([] { return kNow; });
+    testing::internal::CaptureStderr();
+    const auto rc = run({"save", "import", file("in.txt").string(), "--data-dir", dataDir()});
+    testing::internal::GetCapturedStderr();
+    engine::setUtcClockForTests({});
+    ASSERT_EQ(rc, 0);
+    engine::KeyValueStore store(m_dir.path() / "data" / engine::kPrefsFileName);
+    EXPECT_EQ(store.getInt("GameData.import." + std::to_string(kNow)), 31337);
+    EXPECT_EQ(store.getString("GameData"), encodeSaveText(record(2)));
+}
+
+TEST_F(SaveCommand, ExportWorksFromReadOnlyMedia) {
+    const std::string text = encodeSaveText(record(3));
+    storeText(text);
+    const auto store = m_dir.path() / "data" / engine::kPrefsFileName;
+    std::ifstream before(store, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(before), {}};
+    // The player may write only the output folder; the store's folder and file are not theirs.
+    const auto out = m_dir.path() / "out";
+    std::filesystem::create_directory(out);
+    std::filesystem::permissions(out, std::filesystem::perms::all);
+    std::filesystem::permissions(
+        m_dir.path() / "data", std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                   std::filesystem::perms::others_exec);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(run({"save", "export", (out / "record.txt").string(), "--data-dir", dataDir()}).value_or(99));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(out / "record.txt"), text);
+    EXPECT_EQ(readFile(store), bytes);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.path() / "data"))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{engine::kPrefsFileName});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "tests/data/save/RecordTestUtil.h"
 #include "tests/data/save/SaveWorld.h"
+#include "tests/engine/core/RawStore.h"
 
 namespace {
 
@@ -197,6 +198,43 @@ TEST_F(SaveLoad, UndecodableSaveAtStartIsKeptAsideBeforeANewPlayerStarts) {
     ASSERT_TRUE(DataManager::saveData(true));
     EXPECT_NE(world.stored(), bad);
     EXPECT_EQ(world.prefs.store().getString(copies[0]), bad);
+}
+
+TEST_F(SaveLoad, StoredRecordThatIsNotATextIsKeptAsStoredBeforeANewPlayerStarts) {
+    struct Case {
+        const char* name;
+        const char* sql;   // how the entry was left
+        const char* typed; // its type tag and SQLite's type of its value
+    };
+    const Case cases[] = {
+        {"an integer", "INSERT OR REPLACE INTO kv VALUES ('GameData', 0, 42)", "0 integer 42"},
+        {"a float", "INSERT OR REPLACE INTO kv VALUES ('GameData', 1, 2.5)", "1 real 2.5"},
+        {"a number in place of the text", "INSERT OR REPLACE INTO kv VALUES ('GameData', 2, 12345)",
+         "2 integer 12345"},
+        {"a text under another type", "INSERT OR REPLACE INTO kv VALUES ('GameData', 7, 'AAEAAAD')",
+         "7 text AAEAAAD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.prefs.reopen([&](const std::filesystem::path& file) { runSql(file, c.sql); });
+        world.log.clear();
+        world.data.loadData();
+        const auto copies = keysStartingWith("GameData.bad.");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(world.log.contains("not a text")) << ::testing::PrintToString(world.log.lines());
+        EXPECT_TRUE(world.log.contains(copies[0]));
+        // A new player's record is stored, the original is kept with its own type.
+        EXPECT_EQ(decodedStored().dataVersion, 1);
+        world.prefs.reopen([&](const std::filesystem::path& file) {
+            EXPECT_EQ(rawRow(file, copies[0].c_str()), c.typed);
+            runSql(file, ("DELETE FROM kv WHERE key = '" + copies[0] + "'").c_str());
+        });
+    }
+    // An empty text is no record at all: a new player starts, with nothing to keep.
+    ASSERT_TRUE(world.prefs.store().setString("GameData", ""));
+    world.data.loadData();
+    EXPECT_TRUE(keysStartingWith("GameData.bad.").empty());
+    EXPECT_EQ(decodedStored().dataVersion, 1);
 }
 
 TEST_F(SaveLoad, UndecodableSaveLaterKeepsTheCurrentRecord) {

@@ -160,6 +160,35 @@ TEST_F(AppTest, BadScriptExitsTwoAndNamesFileAndLine) {
     EXPECT_TRUE(log.contains(script.string() + ":2:"));
 }
 
+TEST_F(AppTest, ScriptsThatAreNotPlainFilesOfSaneSizeAreRefusedUnread) {
+    auto big = dir.path() / "big.txt";
+    std::ofstream(big) << "0 tap 1 2\n";
+    std::filesystem::resize_file(big, engine::kMaxInputScriptBytes + 1); // sparse: nothing is written
+    std::filesystem::create_directory(dir.path() / "scripts");
+    struct Case {
+        std::filesystem::path script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {dir.path() / "scripts", "it is a folder"},
+        {"/dev/zero", "it is not a regular file"}, // endless: reading it whole never finishes
+        {big, "it is " + std::to_string(engine::kMaxInputScriptBytes + 1) + " bytes, more than the " +
+                  std::to_string(engine::kMaxInputScriptBytes) + " allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.string());
+        engine::AppOptions o;
+        o.headless = true;
+        o.dataDir = dir.path().string();
+        o.inputFile = c.script.string();
+        FakeBackend backend;
+        engine::App app(o, backend);
+        engine::LogCapture log;
+        EXPECT_EQ(app.init(), 2);
+        EXPECT_TRUE(log.contains(c.script.string() + ": " + c.says)) << ::testing::PrintToString(log.lines());
+    }
+}
+
 TEST_F(AppTest, WindowedLoopUsesAccumulatorAndClampsLongFrames) {
     engine::AppOptions o;
     o.dataDir = dir.path().string();

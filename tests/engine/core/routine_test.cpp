@@ -186,3 +186,34 @@ TEST_F(RoutineTest, OldHandlesDoNotReachNewRoutines) {
     EXPECT_FALSE(other.isRunning());
     EXPECT_EQ(engine::world().routineCount(), 0u);
 }
+
+// A node switched off and on again (taken from a pool) hears onEnable again and keeps none of its earlier
+// routines; start() stays a one-off.
+TEST_F(RoutineTest, ReusedFromAPoolStartsAfreshWithoutTheOldRoutines) {
+    struct Pooled : Stepper {
+        int enables = 0, starts = 0;
+        void onEnable() override {
+            ++enables;
+            startRoutine(count(1000));
+        }
+        void start() override { ++starts; }
+    };
+    Node* pool = Node::create("pool");
+    Node* field = Node::create("field");
+    auto* unit = Node::create("unit", pool)->addComponent<Pooled>();
+    engine::world().tick();
+    engine::world().tick();
+    EXPECT_EQ(unit->steps, 3); // the first step inside onEnable, then one per tick
+    unit->node()->setActive(false);
+    unit->node()->setParent(pool);
+    EXPECT_EQ(engine::world().routineCount(), 0u);
+    engine::world().tick();
+    EXPECT_EQ(unit->steps, 3);
+    unit->node()->setParent(field);
+    unit->node()->setActive(true);
+    engine::world().tick();
+    EXPECT_EQ(unit->enables, 2);
+    EXPECT_EQ(unit->starts, 1);
+    EXPECT_EQ(engine::world().routineCount(), 1u);
+    EXPECT_EQ(unit->steps, 5); // one routine only: its first step and one tick
+}

@@ -131,6 +131,7 @@ TEST(KeyValueStore, BadFilesAreReportedAndLeftUntouched) {
         engine::LogCapture log;
         engine::KeyValueStore kv(file);
         EXPECT_FALSE(kv.isOpen());
+        EXPECT_EQ(kv.problem(), engine::StoreProblem::Damaged);
         EXPECT_NE(kv.error().find(file.string()), std::string::npos) << kv.error();
         EXPECT_FALSE(kv.setInt("a", 1));
         EXPECT_EQ(kv.getInt("a", 9), 9);
@@ -147,6 +148,7 @@ TEST(KeyValueStore, SecondOpenOfALiveStoreIsLocked) {
     engine::LogCapture log;
     engine::KeyValueStore second(file);
     EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(second.problem(), engine::StoreProblem::Locked);
     EXPECT_NE(second.error().find("locked"), std::string::npos) << second.error();
     EXPECT_TRUE(first.setString("k", "w"));
     EXPECT_EQ(first.getString("k"), "w");
@@ -159,6 +161,7 @@ TEST(KeyValueStore, UnreadableFileIsAnError) {
     engine::LogCapture log;
     engine::KeyValueStore kv(file);
     EXPECT_FALSE(kv.isOpen());
+    EXPECT_EQ(kv.problem(), engine::StoreProblem::Damaged);
     EXPECT_NE(kv.error().find(file.string()), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_TRUE(log.contains(file.string()));

@@ -1,7 +1,9 @@
 // The per-frame drawing, contact, animation and particle work allocates nothing once warmed up. This
 // binary counts every operator new.
 #include "engine/anim/Animator.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/layout/Layout.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/sdl_gfx.h"
@@ -20,6 +22,12 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
+// g++ follows the replaced operators into inlined container code and takes the malloc/free pair for a
+// mismatch; they are this file's own pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -40,6 +48,9 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 using namespace engine;
 
@@ -94,5 +105,123 @@ TEST(SteadyFrames, AllocateNothing) {
     ASSERT_GT(before, 0); // the counter sees the set-up's allocations
     for (int f = 120; f < 180; ++f) frame(f);
     EXPECT_EQ(g_allocations.load() - before, 0);
+    world().clear();
+}
+
+namespace {
+
+// The address-sanitizer build gives nodes, behaviours and routine frames to the general allocator (so a use
+// after free is caught), so there spawning from a pool allocates; everything else is checked the same.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MV_NO_POOLED_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MV_NO_POOLED_MEMORY 1
+#endif
+#if defined(MV_NO_POOLED_MEMORY)
+constexpr bool kPooledMemory = false;
+#else
+constexpr bool kPooledMemory = true;
+#endif
+
+// A battle object taken from a pool: each time it comes out it walks by a routine started in onEnable;
+// the routine of its last outing is gone.
+struct Walker : Behaviour {
+    float dir = 1;
+    int enables = 0;
+    Routine walk() {
+        for (;;) {
+            const Vec3 p = node()->localPosition();
+            node()->setLocalPosition(p.x + 0.02f * dir, p.y, p.z);
+            co_await nextTick();
+        }
+    }
+    void onEnable() override {
+        ++enables;
+        startRoutine(walk());
+    }
+};
+
+const char* kPooledUnit = R"({ "root": { "name": "Unit", "tag": "Unit", "components": [
+    { "type": "SpriteRenderer" }, { "type": "CircleCollider", "radius": 0.25 },
+    { "type": "ParticleEmitter", "burst": 4, "rate": 30, "loop": true, "maxParticles": 40 },
+    { "type": "Animator", "default": "walk", "states": [
+      { "name": "walk", "loop": true, "duration": 0.5, "events": [ { "time": 0.25, "name": "callBackStep" } ] } ] } ],
+  "children": [ { "name": "Shadow", "position": [0, -0.3], "components": [ { "type": "SpriteRenderer" } ] } ] } })";
+
+} // namespace
+
+// Whole ticks of a battle-like scene allocate nothing once warm: routines, tweens, contacts, animators and
+// their events, particles, and units spawned from a warm pool of template instances (switched on, moved
+// under the field, switched off and put back) with their routines started anew each time.
+TEST(SteadyFrames, WholeTicksWithAPooledSpawnerAllocateNothing) {
+    ASSERT_EQ(startPlatformServices(true), "");
+    std::string error;
+    auto unitTemplate = Layout::parse(kPooledUnit, "Prefabs/PooledUnit", error);
+    ASSERT_TRUE(unitTemplate) << error;
+    SpriteRef sprite = makeSprite("dot", Bitmap(8, 8, {255, 255, 255, 255}));
+    Node* poolRoot = Node::create("Pool");
+    Node* field = Node::create("Field");
+    std::vector<Node*> pool;
+    int contacts = 0, steps = 0;
+    for (int i = 0; i < 30; ++i) {
+        Node* n = unitTemplate->instantiate(poolRoot, nullptr, error);
+        ASSERT_TRUE(n) << error;
+        n->getComponent<SpriteRenderer>()->setSprite(sprite);
+        n->addComponent<Walker>()->dir = i % 2 ? 1.0f : -1.0f;
+        n->getComponent<CircleCollider>()->onContactBegin = [&](Collider&) { ++contacts; };
+        n->getComponent<Animator>()->onEvent = [&](std::string_view) { ++steps; };
+        n->setActive(false);
+        pool.push_back(n);
+    }
+    // Decoration that tweens for ever.
+    Node* glow = Node::create("Glow");
+    tween(scaleTo(glow, 1.5f, 0.4f)).setLoops(-1, LoopType::Yoyo);
+    tween(moveLocalXTo(glow, 2, 0.7f)).setLoops(-1, LoopType::Restart);
+
+    struct Live {
+        Node* node;
+        int born;
+    };
+    std::vector<Live> live;
+    live.reserve(pool.size());
+    size_t next = 0;
+    SceneRenderer& r = SceneRenderer::instance();
+    auto frame = [&](int f) {
+        if (f % 6 == 0 && live.size() < pool.size()) {
+            Node* n = pool[next++ % pool.size()];
+            n->setParent(field, false);
+            n->setLocalPosition(float(f % 7) * 0.2f - 0.6f, float(f % 5) * 0.2f, 0);
+            n->setActive(true);
+            live.push_back({n, f});
+        }
+        while (!live.empty() && f - live.front().born >= 90) {
+            Node* n = live.front().node;
+            killTweensOfTree(n);
+            n->setActive(false);
+            n->setParent(poolRoot, false);
+            live.erase(live.begin());
+        }
+        world().tick();
+        r.collect();
+        r.software().beginFrame(kReferenceWidth, kReferenceHeight, Color::black());
+        const_cast<DrawList&>(r.drawList()).submit(r.software());
+    };
+    int f = 0;
+    for (; f < 400; ++f) frame(f); // warm up: every pooled unit has been out twice, buffers have grown
+    const long before = g_allocations.load();
+    for (; f < 800; ++f) frame(f);
+    if (kPooledMemory) {
+        EXPECT_EQ(g_allocations.load() - before, 0);
+    }
+    // The scene did what it should meanwhile.
+    EXPECT_GT(contacts, 0);
+    EXPECT_GT(steps, 0);
+    EXPECT_GE(pool[0]->getComponent<Walker>()->enables, 4);
+    EXPECT_EQ(world().routineCount(), live.size());
+    EXPECT_EQ(tweens().activeCount(), 2u);
+    tweens().killAll();
     world().clear();
 }

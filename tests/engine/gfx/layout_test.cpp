@@ -4,8 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/layout/Layout.h"
+#include "engine/layout/Preloader.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/RichText.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Widgets.h"
 
 #include <filesystem>
@@ -347,4 +352,97 @@ TEST_F(PlacedTemplates, InstancesShareClipsAndSpawnReadsNoFile) {
     ASSERT_EQ(spin.frameSprites.size(), 2u);
     EXPECT_EQ(spin.frameSprites[1].path(), "Coin/b");
     EXPECT_EQ(a->currentState(), "spin");
+}
+
+namespace {
+
+// Counts pictures decoded; each is a 4x4 square.
+struct CountingDecoder : ImageDecoder {
+    int decoded = 0;
+    bool decode(const std::filesystem::path&, float, Bitmap& out, int& w, int& h, std::string&) override {
+        ++decoded;
+        out = Bitmap(4, 4, {255, 255, 255, 255});
+        w = h = 4;
+        return true;
+    }
+};
+
+} // namespace
+
+// After a preload, spawning preloaded templates, playing their frames and asking for preloaded sprites
+// decodes and parses nothing; the preload goes step by step.
+TEST_F(PlacedTemplates, PreloadLeavesNothingToLoadDuringPlay) {
+    auto picture = [&](const std::string& path) {
+        const auto file = m_dir.path() / (path + ".svg");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "<svg/>";
+    };
+    for (const char* p :
+         {"Background/bg_01", "Background/bg_02", "Units/body", "Units/walk_1", "Units/walk_2"})
+        picture(p);
+    write("Prefabs/UI/@hpBar", R"({ "root": { "name": "HpBar", "components": [ { "type": "SpriteRenderer",
+        "sprite": "Units/body" } ] } })");
+    write("Prefabs/Unit", R"({ "root": { "name": "Unit", "components": [ { "type": "SpriteRenderer" },
+        { "type": "Animator", "default": "walk", "states": [
+          { "name": "walk", "loop": true, "duration": 0.2, "frames": [ "Units/walk_1", "Units/walk_2" ] } ] } ],
+      "children": [ { "template": "Prefabs/UI/@hpBar" } ] } })");
+    CountingDecoder decoder;
+    ImageDecoder* previous = imageDecoder();
+    setImageDecoder(&decoder);
+    clearSpriteCache();
+
+    Preloader preload({"Prefabs/", "Background/", "Nowhere/"});
+    EXPECT_EQ(preload.total(), 4u); // two templates, two backgrounds
+    ASSERT_EQ(preload.errors().size(), 1u);
+    EXPECT_NE(preload.errors()[0].find("Nowhere/"), std::string::npos);
+    EXPECT_FALSE(preload.step(0)); // one item per step at the least
+    EXPECT_EQ(preload.done(), 1u);
+    EXPECT_FLOAT_EQ(preload.progress(), 0.25f);
+    preload.finish();
+    EXPECT_TRUE(preload.isDone());
+    EXPECT_EQ(decoder.decoded, 5); // the backgrounds and every sprite the templates name
+    std::filesystem::remove_all(m_dir.path() / "Prefabs");
+
+    Node* unit = instantiateTemplate("Prefabs/Unit");
+    ASSERT_TRUE(unit);
+    auto* anim = unit->getComponent<Animator>();
+    for (int i = 0; i < 7; ++i) anim->advance(0.05f); // 0.15 s into the second loop: the second frame
+    EXPECT_EQ(unit->getComponent<SpriteRenderer>()->sprite()->name, "Units/walk_2");
+    EXPECT_TRUE(loadSprite("Background/bg_02"));
+    EXPECT_EQ(decoder.decoded, 5);
+
+    clearSpriteCache();
+    setImageDecoder(previous);
+}
+
+// Glyphs named in a preload are rasterised then, at the size labels of that text size ask for.
+TEST(PreloadGlyphs, LabelsOfPreloadedCharactersRasteriseNothing) {
+    struct CountingFont : FontRasterizer {
+        int rendered = 0;
+        std::string error() const override { return {}; }
+        FontMetrics metrics(int px, bool) override { return {px, -px / 4, px + px / 4}; }
+        bool renderGlyph(char32_t, int px, bool, GlyphBitmap& out) override {
+            ++rendered;
+            out = GlyphBitmap{};
+            out.width = out.height = 2;
+            out.advance = px / 2;
+            out.coverage.assign(4, 255);
+            return true;
+        }
+    } font;
+    FontRasterizer* previous = fontRasterizer();
+    setFontRasterizer(&font);
+    GlyphAtlas::instance().reset();
+    Preloader preload({});
+    preload.addGlyphs("0123456789+-", 28, true);
+    preload.finish();
+    EXPECT_EQ(font.rendered, 12);
+    TextLayoutResult out;
+    TextStyle style;
+    style.size = 28;
+    style.bold = true;
+    layoutText(parseRichText("-1,024"), style, 200, 50, spriteRasterScale(), out);
+    EXPECT_EQ(font.rendered, 13); // only the comma was new
+    GlyphAtlas::instance().reset();
+    setFontRasterizer(previous);
 }

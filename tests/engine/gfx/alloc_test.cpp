@@ -11,35 +11,9 @@
 #include "engine/ui/SceneRenderer.h"
 #include "engine/ui/Widgets.h"
 
-#include <atomic>
-#include <cstdlib>
+#include "tests/support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -90,9 +64,9 @@ TEST(SteadyFrames, AllocateNothing) {
         const_cast<DrawList&>(r.drawList()).submit(r.software());
     };
     for (int f = 0; f < 120; ++f) frame(f); // warm up: buffers reach their size
-    const long before = g_allocations.load();
+    const long before = allocationCount();
     ASSERT_GT(before, 0); // the counter sees the set-up's allocations
     for (int f = 120; f < 180; ++f) frame(f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
     world().clear();
 }

@@ -327,8 +327,6 @@ void UnitManager::makeDamagedEffect(GD::MissileType type, Vec3 pos, double damag
 
 void UnitManager::setCircleDamage(Vec3 pos, double damage, float DamageDistance, bool bGetMana, bool bGetRuby,
                                   bool bGetGold) {
-    GameData& cur = record();
-    const LevelManager* lm = levels();
     for (size_t i = m_arrUnitList.size(); i-- > 0;) {
         UnitObject* u = m_arrUnitList[i].get();
         // A unit already dying takes no more hits and drops nothing more.
@@ -339,7 +337,8 @@ void UnitManager::setCircleDamage(Vec3 pos, double damage, float DamageDistance,
         shakeToward(pos, up);
         if (!u->isDead()) continue;
         if (bGetMana) {
-            const double mana = cur.mpMax * (lm ? lm->ENRMY_BOSS_KILL_MANA_RATE : 0.0);
+            const LevelManager* lm = levels();
+            const double mana = record().mpMax * (lm ? lm->ENRMY_BOSS_KILL_MANA_RATE : 0.0);
             launchPickup(flat(up), flat(m_posMPBarPoint), GD::EffectType_ManaBallMove,
                          CoinObject::CoinType_mana, mana);
         } else if (bGetRuby) {
@@ -353,14 +352,8 @@ void UnitManager::setCircleDamage(Vec3 pos, double damage, float DamageDistance,
 }
 
 void UnitManager::setLineDamage(Vec3 pos, float /*rot*/, double damage, float DamageDistance) {
-    for (size_t i = m_arrUnitList.size(); i-- > 0;) {
-        UnitObject* u = m_arrUnitList[i].get();
-        if (!u || u->isDead()) continue;
-        const Vec3 up = positionOf(u);
-        if (!(Util::get2dDistance(pos, up) < DamageDistance)) continue;
-        u->setDamage(damage, pos, true);
-        shakeToward(pos, up);
-    }
+    // The line hits like a circle of its reach, and kills drop nothing.
+    setCircleDamage(pos, damage, DamageDistance, false, false, false);
 }
 
 // --- units, and the bosses' and heroes' attacks ---

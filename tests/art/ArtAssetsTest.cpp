@@ -172,7 +172,6 @@ TEST_F(ArtAssets, EveryTemplateAndPictureTheGameAsksForLoads) {
 // Units: tag, behaviour, a trigger collider that fits the drawn body, the world size their role asks for,
 // and animations whose events are the unit's handlers, raised in order when the states play.
 TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
-    const char* suffixes[] = {"0195", "0206", "0188", "0182", "0179", "0173", "0203", "0197"};
     for (const std::string& path : battleassets::unitTemplates()) {
         SCOPED_TRACE(path);
         Node* n = make(path);
@@ -255,7 +254,8 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
         };
         using V = std::vector<std::string>;
         if (hero) {
-            const std::string s = suffixes[path.back() - '0'];
+            // The clip names the game plays for this hero.
+            const std::string s(ResourceManager::heroAnimSuffix(path.back() - '0'));
             EXPECT_EQ(heard("Atk_" + s, 1.5f).size() >= 2, true);
             EXPECT_EQ(V(heard("Atk_" + s, 1.5f)).front(), "callBackAttackHaveMissile");
             EXPECT_EQ(heard("Idle_" + s, 0.5f), V{});

@@ -1,8 +1,8 @@
 // Battle art costs: drawing and rasterising every picture and template from the recipes (the build step),
 // and loading every battle template and picture the way the game does at start.
 #include "BattleAssetPaths.h"
-#include "StandInComponents.h"
 
+#include "battle/actors/ActorLayoutTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/layout/Layout.h"
 #include "engine/platform/sdl_gfx.h"
@@ -73,7 +73,7 @@ void loadFromScratch(benchmark::State& state, const std::vector<std::string>& te
 // background and the staff (the top grade, the largest picture).
 void BM_LoadBattleTemplatesAndAtlases(benchmark::State& state) {
     engine::installSdlMedia();
-    standin::registerAll();
+    registerActorLayoutComponents();
     engine::setAssetRootsForTests({});
     std::set<std::string> sprites;
     for (const std::string& p : battleassets::pictures())

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Wall time of `manavolley --headless --frames 600` on an empty scene (best of 5 runs).
+# Wall time of `manavolley --headless --frames 600` from a new player's start (best of 5 runs).
 # Usage: bench/engine_core_headless.sh [path/to/manavolley]
 set -euo pipefail
 bin=${1:-build/release/app/manavolley}

@@ -4,15 +4,17 @@
 set -euo pipefail
 mode=${1:-test}
 
+# The release build folder that `make run` configures also holds the tests and benchmarks (`make test`
+# uses the same one), so configuring it needs their libraries too.
 run_pkgs=(
   cmake ninja-build pkg-config g++ make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   fonts-noto-cjk libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   xdg-utils
+  libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_pkgs=(
   clang clang-format libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime
   gnuplot-nox
 )

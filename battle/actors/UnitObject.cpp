@@ -340,17 +340,35 @@ void UnitObject::updateEffect() {
     m_damageTimeMax -= dt;
 }
 
+namespace {
+
+// The handlers an animation event may name.
+struct AnimationHandler {
+    std::string_view name;
+    void (UnitObject::*handler)();
+};
+constexpr AnimationHandler kAnimationHandlers[] = {
+    {"callBackDamageEnd", &UnitObject::callBackDamageEnd},
+    {"callBackDieEnd", &UnitObject::callBackDieEnd},
+    {"callBackIdleEnd", &UnitObject::callBackIdleEnd},
+    {"callBackAttackHaveMissile", &UnitObject::callBackAttackHaveMissile},
+    {"callBackAttackEnd", &UnitObject::callBackAttackEnd},
+};
+
+const AnimationHandler* animationHandler(std::string_view name) {
+    for (const AnimationHandler& h : kAnimationHandlers)
+        if (h.name == name) return &h;
+    return nullptr;
+}
+
+} // namespace
+
 void UnitObject::onAnimationEvent(std::string_view name) {
-    if (name == "callBackDamageEnd")
-        callBackDamageEnd();
-    else if (name == "callBackDieEnd")
-        callBackDieEnd();
-    else if (name == "callBackIdleEnd")
-        callBackIdleEnd();
-    else if (name == "callBackAttackHaveMissile")
-        callBackAttackHaveMissile();
-    else if (name == "callBackAttackEnd")
-        callBackAttackEnd();
+    if (const AnimationHandler* h = animationHandler(name)) (this->*h->handler)();
+}
+
+bool UnitObject::handlesAnimationEvent(std::string_view name) {
+    return animationHandler(name) != nullptr;
 }
 
 void UnitObject::callBackDamageEnd() {

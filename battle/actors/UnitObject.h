@@ -98,8 +98,11 @@ public:
     void awake() override;
     void start() override;
     void tick() override;
-    // An event raised by the unit's animator or clip player, by name.
+    // An event raised by the unit's animator or clip player, by name; names it has no handler for are
+    // ignored.
     void onAnimationEvent(std::string_view name);
+    // Whether an animation may raise the event: it names one of the handlers above.
+    static bool handlesAnimationEvent(std::string_view name);
     void onContactBegin(engine::Collider& mine, engine::Collider& other) override;
 
 private:

@@ -67,8 +67,8 @@ void installBattle() {
 
     // The battle panel: its HUD, battlefield and popups, bound to the battle scene's controller; the taps
     // that fire come through the input manager.
-    // The pools and the asset loaders the battle spawns from; after the battle's manager, so they are still
-    // there when it hands its objects back at the end.
+    // The pools and the asset loaders the battle spawns from. When the scene ends, the battle's objects go
+    // with it: nothing is handed back to a pool that is going too.
     hooks.addManagers.push_back([](engine::Node* managers) {
         managers->addComponent<ObjectPool>();
         managers->addComponent<ResourceManager>();

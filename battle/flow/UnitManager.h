@@ -177,6 +177,24 @@ private:
     template <class T> static void compactList(std::vector<engine::Handle<T>>& list) {
         std::erase_if(list, [](const engine::Handle<T>& h) { return !h.isLive(); });
     }
+    // One frame's pass over a list, last entry first: entries gone (or going) are dropped, and step(entry,
+    // drop) runs for each live one; drop() takes the entry out. Entries appended meanwhile wait for the
+    // next pass; the list closes up once the pass is done.
+    template <class T, class Step> static void sweepList(std::vector<engine::Handle<T>>& list, Step step) {
+        bool removed = false;
+        for (size_t i = list.size(); i-- > 0;) {
+            T* entry = list[i].get();
+            auto drop = [&list, &removed, i] {
+                list[i].reset();
+                removed = true;
+            };
+            if (!entry || entry->isPendingDestroy())
+                drop();
+            else
+                step(entry, drop);
+        }
+        if (removed) compactList(list);
+    }
     // Any missile or pickup still in flight.
     bool anythingInFlight() const;
     // Candidate list of getRandomEnemryPos, kept to avoid allocating every call.

@@ -181,15 +181,8 @@ void UnitManager::runCheckMagicBook() {
 
 void UnitManager::runCheckMissile() {
     const float dt = GameManager::deltaTime();
-    bool removed = false;
     // New shots made by tails are appended and wait for the next frame.
-    for (size_t i = m_arrMissileList.size(); i-- > 0;) {
-        MissileObject* m = m_arrMissileList[i].get();
-        if (!m || m->isPendingDestroy()) {
-            m_arrMissileList[i].reset();
-            removed = true;
-            continue;
-        }
+    sweepList(m_arrMissileList, [&](MissileObject* m, auto drop) {
         if (m->m_bHaveTailDamage) {
             m->m_timeTailDamage -= dt;
             if (m->m_timeTailDamage <= 0) {
@@ -210,12 +203,10 @@ void UnitManager::runCheckMissile() {
         }
         if (m->m_isDead) {
             if (!m->m_bNoDamageEffet) makeDamagedEffect(m->m_type, positionOf(m), m->m_damage, true);
-            m_arrMissileList[i].reset();
-            removed = true;
+            drop();
             removeMissile(m);
         }
-    }
-    if (removed) compactList(m_arrMissileList);
+    });
 }
 
 void UnitManager::runCheckMissileSub(MissileObject* missile) {
@@ -336,8 +327,6 @@ void UnitManager::makeDamagedEffect(GD::MissileType type, Vec3 pos, double damag
 
 void UnitManager::setCircleDamage(Vec3 pos, double damage, float DamageDistance, bool bGetMana, bool bGetRuby,
                                   bool bGetGold) {
-    GameData& cur = record();
-    const LevelManager* lm = levels();
     for (size_t i = m_arrUnitList.size(); i-- > 0;) {
         UnitObject* u = m_arrUnitList[i].get();
         // A unit already dying takes no more hits and drops nothing more.
@@ -348,7 +337,8 @@ void UnitManager::setCircleDamage(Vec3 pos, double damage, float DamageDistance,
         shakeToward(pos, up);
         if (!u->isDead()) continue;
         if (bGetMana) {
-            const double mana = cur.mpMax * (lm ? lm->ENRMY_BOSS_KILL_MANA_RATE : 0.0);
+            const LevelManager* lm = levels();
+            const double mana = record().mpMax * (lm ? lm->ENRMY_BOSS_KILL_MANA_RATE : 0.0);
             launchPickup(flat(up), flat(m_posMPBarPoint), GD::EffectType_ManaBallMove,
                          CoinObject::CoinType_mana, mana);
         } else if (bGetRuby) {
@@ -362,27 +352,14 @@ void UnitManager::setCircleDamage(Vec3 pos, double damage, float DamageDistance,
 }
 
 void UnitManager::setLineDamage(Vec3 pos, float /*rot*/, double damage, float DamageDistance) {
-    for (size_t i = m_arrUnitList.size(); i-- > 0;) {
-        UnitObject* u = m_arrUnitList[i].get();
-        if (!u || u->isDead()) continue;
-        const Vec3 up = positionOf(u);
-        if (!(Util::get2dDistance(pos, up) < DamageDistance)) continue;
-        u->setDamage(damage, pos, true);
-        shakeToward(pos, up);
-    }
+    // The line hits like a circle of its reach, and kills drop nothing.
+    setCircleDamage(pos, damage, DamageDistance, false, false, false);
 }
 
 // --- units, and the bosses' and heroes' attacks ---
 
 void UnitManager::runCheckEnermy() {
-    bool removed = false;
-    for (size_t i = m_arrUnitList.size(); i-- > 0;) {
-        UnitObject* u = m_arrUnitList[i].get();
-        if (!u || u->isPendingDestroy()) {
-            m_arrUnitList[i].reset();
-            removed = true;
-            continue;
-        }
+    sweepList(m_arrUnitList, [this](UnitObject* u, auto) {
         if (u->m_bHaveDamage && u->m_damageTimeMax <= 0) {
             removeUnitEffect(u);
             u->m_bHaveDamage = false;
@@ -406,8 +383,7 @@ void UnitManager::runCheckEnermy() {
         }
         // Removal takes the unit out of the list at once; the scan goes on below it.
         if (u->m_bRemove) removeUnitOnStage(u);
-    }
-    if (removed) compactList(m_arrUnitList);
+    });
 }
 
 void UnitManager::summonUnit(UnitObject* unit, double hp) {
@@ -471,14 +447,7 @@ void UnitManager::makeBossMissileWait(Vec2 posStart, CoinObject::CoinType type) 
 
 void UnitManager::runCheckBossMissile() {
     const float dt = GameManager::deltaTime();
-    bool removed = false;
-    for (size_t i = m_arrBossMissile.size(); i-- > 0;) {
-        CoinObject* b = m_arrBossMissile[i].get();
-        if (!b || b->isPendingDestroy()) {
-            m_arrBossMissile[i].reset();
-            removed = true;
-            continue;
-        }
+    sweepList(m_arrBossMissile, [&](CoinObject* b, auto drop) {
         if (b->m_bWait) {
             b->m_timeWaitCur += dt;
             if (b->m_timeWaitCur > b->m_timeWaitMax) {
@@ -486,17 +455,15 @@ void UnitManager::runCheckBossMissile() {
                 b->moveTo(b->m_posTarget, GD::DEF_BOSS_MISSILE_SPEED_START, false,
                           GD::DEF_BOSS_MISSILE_SPEED_ADD);
             }
-            continue;
+            return;
         }
         const Vec3 p = positionOf(b);
-        if (!b->m_bEndLife && !(p.y < m_posMPBarPoint.y)) continue;
+        if (!b->m_bEndLife && !(p.y < m_posMPBarPoint.y)) return;
         makeEffect(GD::EffectType_EnermyBossFireExplosion, {p.x, m_posMPBarPoint.y});
-        m_arrBossMissile[i].reset();
-        removed = true;
+        drop();
         removeCoinObj(b);
         setBossDamage();
-    }
-    if (removed) compactList(m_arrBossMissile);
+    });
 }
 
 void UnitManager::setBossDamage() {

@@ -118,28 +118,19 @@ void UnitManager::credit(CoinObject::CoinType type, double amount) {
 }
 
 void UnitManager::runCheckCoinObject() {
-    bool removed = false;
-    for (size_t i = m_arrGetCoinList.size(); i-- > 0;) {
-        CoinObject* c = m_arrGetCoinList[i].get();
-        if (!c || c->isPendingDestroy()) {
-            m_arrGetCoinList[i].reset();
-            removed = true;
-            continue;
-        }
+    sweepList(m_arrGetCoinList, [this](CoinObject* c, auto drop) {
         const Vec3 p = positionOf(c);
         const Vec2 target = c->m_posTarget;
         // The counters sit at the top of the screen, the mana bar at the bottom.
         const bool passed = c->m_type == CoinObject::CoinType_mana ? p.y < target.y : p.y > target.y;
-        if (!c->m_bEndLife && !passed) continue;
+        if (!c->m_bEndLife && !passed) return;
         makeEffect(GD::EffectType_CoinBallExplosion, target);
-        m_arrGetCoinList[i].reset();
-        removed = true;
+        drop();
         const CoinObject::CoinType type = c->m_type;
         const double amount = c->m_data;
         removeCoinObj(c);
         credit(type, amount);
-    }
-    if (removed) compactList(m_arrGetCoinList);
+    });
 }
 
 void UnitManager::setCheckLvUp() {

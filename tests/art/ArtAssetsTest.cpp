@@ -2,10 +2,18 @@
 // units carry their behaviour, a fitting trigger collider and animations that raise the unit's events,
 // effects end on their own, missiles are triggers with their shot, and no family holds near-copies.
 #include "BattleAssetPaths.h"
-#include "StandInComponents.h"
 
+#include "battle/actors/ActorLayoutTypes.h"
+#include "battle/actors/CoinObject.h"
+#include "battle/actors/DamageEffect.h"
+#include "battle/actors/EffectBase.h"
+#include "battle/actors/HPBar.h"
+#include "battle/actors/MissileObject.h"
+#include "battle/actors/Skin.h"
+#include "battle/actors/UnitObject.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/layout/Layout.h"
 #include "engine/particles/ParticleEmitter.h"
@@ -19,7 +27,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -29,10 +41,17 @@ class ArtAssets : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         installSdlMedia(); // the picture decoder (a missing font does not matter here)
-        standin::registerAll();
+        registerActorLayoutComponents();
     }
     void SetUp() override { setAssetRootsForTests({}); }
-    void TearDown() override { world().clear(); }
+    void TearDown() override {
+        world().clear();
+        EXPECT_EQ(log.lines(), std::vector<std::string>{});
+    }
+
+    // Templates with the game's behaviours log nothing when they load and build (a Skin slot that names
+    // no node, for one, is logged).
+    LogCapture log;
 
     static Node* make(const std::string& path) {
         std::string error;
@@ -120,8 +139,8 @@ void expectNoNearCopies(const std::string& family, const std::vector<std::vector
                 << " are near-copies";
 }
 
-const standin::UnitObject* unitOf(Node* n) {
-    return n ? n->getComponent<standin::UnitObject>() : nullptr;
+const UnitObject* unitOf(Node* n) {
+    return n ? n->getComponent<UnitObject>() : nullptr;
 }
 
 } // namespace
@@ -153,7 +172,6 @@ TEST_F(ArtAssets, EveryTemplateAndPictureTheGameAsksForLoads) {
 // Units: tag, behaviour, a trigger collider that fits the drawn body, the world size their role asks for,
 // and animations whose events are the unit's handlers, raised in order when the states play.
 TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
-    const char* suffixes[] = {"0195", "0206", "0188", "0182", "0179", "0173", "0203", "0197"};
     for (const std::string& path : battleassets::unitTemplates()) {
         SCOPED_TRACE(path);
         Node* n = make(path);
@@ -191,16 +209,28 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
         EXPECT_GT(centre.y + circle->offset.y * n->lossyScale().y, body.y0);
         EXPECT_LT(centre.y + circle->offset.y * n->lossyScale().y, body.y1);
 
+        // The unit hears its animations' events through the player's event hook; the test listens in
+        // on the way.
         const std::vector<AnimClip>* clips = nullptr;
         std::function<void(const std::string&, float)> play;
+        std::vector<std::string> events;
+        auto listenIn = [&events](std::function<void(std::string_view)>& hook) {
+            ASSERT_TRUE(hook) << "the unit does not hear its animation events";
+            hook = [&events, unit = std::move(hook)](std::string_view name) {
+                events.emplace_back(name);
+                unit(name);
+            };
+        };
         if (auto* a = n->getComponent<Animator>()) {
             clips = &a->stateList();
+            listenIn(a->onEvent);
             play = [a](const std::string& s, float t) {
                 EXPECT_TRUE(a->play(s)) << s;
                 for (float dt = 0; dt < t; dt += 1 / 60.0f) a->advance(1 / 60.0f);
             };
         } else if (auto* p = n->getComponent<ClipPlayer>()) {
             clips = &p->clipList();
+            listenIn(p->onEvent);
             play = [p](const std::string& s, float t) {
                 EXPECT_TRUE(p->play(s)) << s;
                 for (float dt = 0; dt < t; dt += 1 / 60.0f) p->advance(1 / 60.0f);
@@ -209,7 +239,7 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
         ASSERT_TRUE(clips) << "no animator or clip player";
         for (const AnimClip& clip : *clips) {
             for (const AnimEvent& e : clip.events) {
-                EXPECT_TRUE(standin::unitHandlers().count(e.name))
+                EXPECT_TRUE(UnitObject::handlesAnimationEvent(e.name))
                     << clip.name << " raises unknown " << e.name;
                 EXPECT_GE(e.time, 0);
                 EXPECT_LT(e.time, clip.duration) << clip.name << ": " << e.name << " after the clip's end";
@@ -218,14 +248,14 @@ TEST_F(ArtAssets, UnitsHaveTheirBehaviourColliderSizeAndAnimationEvents) {
                 EXPECT_TRUE(t.path.empty() || n->find(t.path)) << clip.name << " animates missing " << t.path;
         }
         auto heard = [&](const std::string& state, float seconds) {
-            auto* u = n->getComponent<standin::UnitObject>();
-            u->heard.clear();
+            events.clear();
             play(state, seconds);
-            return u->heard;
+            return events;
         };
         using V = std::vector<std::string>;
         if (hero) {
-            const std::string s = suffixes[path.back() - '0'];
+            // The clip names the game plays for this hero.
+            const std::string s(ResourceManager::heroAnimSuffix(path.back() - '0'));
             EXPECT_EQ(heard("Atk_" + s, 1.5f).size() >= 2, true);
             EXPECT_EQ(V(heard("Atk_" + s, 1.5f)).front(), "callBackAttackHaveMissile");
             EXPECT_EQ(heard("Idle_" + s, 0.5f), V{});
@@ -253,23 +283,24 @@ TEST_F(ArtAssets, ArenaSkinsHaveFiveLooksPerSlotAndAWeaponSlot) {
         SCOPED_TRACE(path);
         Node* n = make(path);
         ASSERT_TRUE(n);
-        auto* skin = n->getComponent<standin::Skin>();
+        auto* skin = n->getComponent<Skin>();
         ASSERT_TRUE(skin);
         ASSERT_GE(skin->skinTs.size(), 5u);
         bool weapon = false;
-        for (size_t i = 0; i < skin->skinTs.size(); ++i) {
-            Node* slot = skin->skinTs[i];
-            ASSERT_TRUE(slot) << skin->paths[i];
+        for (const Handle<Node>& slotHandle : skin->skinTs) {
+            Node* slot = slotHandle.get();
+            ASSERT_TRUE(slot);
+            SCOPED_TRACE(slot->name());
             weapon = weapon || slot->name() == "weapon";
-            ASSERT_GE(slot->childCount(), 5u) << skin->paths[i];
+            ASSERT_GE(slot->childCount(), 5u);
             std::set<std::string> looks;
             for (size_t c = 0; c < slot->childCount(); ++c) {
-                EXPECT_EQ(slot->child(c)->activeSelf(), c == 0) << skin->paths[i];
+                EXPECT_EQ(slot->child(c)->activeSelf(), c == 0);
                 auto* s = slot->child(c)->getComponent<SpriteRenderer>();
                 ASSERT_TRUE(s && s->sprite());
                 looks.insert(s->sprite()->name);
             }
-            EXPECT_EQ(looks.size(), slot->childCount()) << skin->paths[i] << ": two looks share a picture";
+            EXPECT_EQ(looks.size(), slot->childCount()) << "two looks share a picture";
         }
         EXPECT_TRUE(weapon);
     }
@@ -285,14 +316,14 @@ TEST_F(ArtAssets, EffectsCarryTheirTypeAndEndByThemselves) {
         Node* n = make("Prefabs/Effect/" + name);
         if (!n) continue;
         if (pickups.count(name)) {
-            EXPECT_TRUE(n->getComponent<standin::CoinObject>());
+            EXPECT_TRUE(n->getComponent<CoinObject>());
             EXPECT_TRUE(n->getComponentInChildren<SpriteRenderer>());
             EXPECT_TRUE(n->getComponent<ParticleEmitter>());
             continue;
         }
-        auto* e = n->getComponent<standin::EffectBase>();
+        auto* e = n->getComponent<EffectBase>();
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->m_type, name);
+        EXPECT_EQ(GameDef::effectTypeName(e->m_type), name);
         auto* root = n->getComponent<ParticleEmitter>();
         ASSERT_TRUE(root);
         EXPECT_FALSE(root->loop);
@@ -316,7 +347,7 @@ TEST_F(ArtAssets, MissilesAreTriggersWithTheirShotAndATailWhereTheSkillHasOne) {
         SCOPED_TRACE(name);
         Node* n = make("Prefabs/Missile/" + name);
         if (!n) continue;
-        EXPECT_TRUE(n->getComponent<standin::MissileObject>());
+        EXPECT_TRUE(n->getComponent<MissileObject>());
         EXPECT_EQ(n->tag(), "Missile");
         auto* c = n->getComponent<CircleCollider>();
         ASSERT_TRUE(c);
@@ -332,7 +363,7 @@ TEST_F(ArtAssets, MissilesAreTriggersWithTheirShotAndATailWhereTheSkillHasOne) {
 TEST_F(ArtAssets, HpBarFillIsTheFirstChildAndTheDamageNumberIsText) {
     Node* bar = make("Prefabs/UI/@hpBar");
     ASSERT_TRUE(bar);
-    EXPECT_TRUE(bar->getComponent<standin::HPBar>());
+    EXPECT_TRUE(bar->getComponent<HPBar>());
     EXPECT_TRUE(bar->getComponent<Image>());
     ASSERT_GE(bar->childCount(), 1u);
     auto* fill = bar->firstChild()->getComponent<Image>();
@@ -340,7 +371,7 @@ TEST_F(ArtAssets, HpBarFillIsTheFirstChildAndTheDamageNumberIsText) {
     EXPECT_EQ(fill->fillMethod, Image::FillMethod::Horizontal);
     Node* text = make("Prefabs/UI/TextDamage");
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->getComponent<standin::DamageEffect>());
+    EXPECT_TRUE(text->getComponent<DamageEffect>());
     EXPECT_TRUE(text->getComponent<UiRect>());
     EXPECT_TRUE(text->getComponent<Text>());
 }

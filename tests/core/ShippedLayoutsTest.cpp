@@ -2,12 +2,16 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FrameFixture.h"
 #include "app/InstallGame.h"
+#include "engine/core/World.h"
 #include "engine/layout/Layout.h"
+#include "engine/platform/sdl_gfx.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
 
@@ -20,35 +24,56 @@ std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Every layout and template the game ships loads with the game's own behaviours registered, and every
-// localised label in them names a key of the text table.
+// Every layout and template the game ships loads and builds with the game's own behaviours registered,
+// and every localised label in them names a key of the text table. Under assets/layouts/ every file must
+// be a layout (a file that does not parse is an error, not something else); the screens the game builds
+// its scenes from must all be there.
 TEST_F(FrameTest, EveryShippedLayoutLoadsAndItsLabelsHaveTexts) {
     installGame();
+    engine::installSdlMedia(); // pictures decode, so a missing one is logged
     I18NManager texts;
-    int layouts = 0, labels = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(MV_TEST_SOURCE_DIR "/assets")) {
+    const std::filesystem::path assets = MV_TEST_SOURCE_DIR "/assets";
+    std::set<std::string> layouts;
+    int labels = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets)) {
         if (entry.path().extension() != ".json") continue;
+        const std::string path = std::filesystem::relative(entry.path(), assets).replace_extension().string();
+        SCOPED_TRACE(path);
         std::string text = readFile(entry.path());
         nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (!j.is_object() || !j.contains("root")) continue; // settings and other data, not a layout
+        const bool layoutFolder = path.starts_with("layouts/");
+        if (!layoutFolder && (!j.is_object() || !j.contains("root"))) continue; // settings and other data
+        ASSERT_TRUE(j.is_object() && j.contains("root")) << "not a layout";
         std::string error;
-        EXPECT_TRUE(engine::Layout::parse(text, entry.path().string(), error)) << error;
-        ++layouts;
+        auto layout = engine::Layout::parse(text, entry.path().string(), error);
+        EXPECT_TRUE(layout) << error;
+        if (layout) {
+            EXPECT_TRUE(layout->instantiate(nullptr, nullptr, error)) << error;
+            tick();
+            engine::world().clear();
+        }
+        layouts.insert(path);
         std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
             if (node.contains("components"))
                 for (const auto& c : node["components"])
                     if (c.value("type", "") == "I18NText") {
                         ++labels;
                         std::string id = c.value("id", "");
-                        EXPECT_TRUE(texts.ContainsKey(id))
-                            << entry.path() << ": no text for \"" << id << "\"";
+                        EXPECT_TRUE(texts.ContainsKey(id)) << "no text for \"" << id << "\"";
                     }
             if (node.contains("children"))
                 for (const auto& child : node["children"]) walk(child);
         };
         walk(j["root"]);
     }
-    EXPECT_GE(layouts, 6);
+    for (const char* screen :
+         {"layouts/loading", "layouts/main/panels", "layouts/main/backdrop", "layouts/main/popups",
+          "layouts/main/fade", "layouts/main/battle", "layouts/main/battlefield", "layouts/main/menuPanel",
+          "layouts/main/menuDugeon", "layouts/main/menuBoss", "layouts/main/menuHero",
+          "layouts/main/menuArena", "layouts/main/menuBossInfo", "layouts/main/menuWeapon",
+          "layouts/main/menuSkill", "layouts/main/menuSetup"})
+        EXPECT_TRUE(layouts.count(screen)) << screen << " was not checked";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
     EXPECT_GE(labels, 3);
 }
 

@@ -1,11 +1,11 @@
 // Draws the menu panel and each of its popups in Korean, English and Japanese to
 // build/<preset>/menu_screens/<screen>_<ko|en|ja>.png, for looking at them as a player would.
-#include <filesystem>
 #include <functional>
 
 #include "MenuFixture.h"
 #include "engine/platform/sdl_gfx.h"
 #include "engine/ui/SceneRenderer.h"
+#include "tests/support/ScreenShots.h"
 
 namespace {
 
@@ -40,22 +40,12 @@ void seasonedRecord() {
 
 class MenuScreensTest : public MenuTest {
 protected:
-    void shoot(const std::string& name, const char* lang) {
-        const std::filesystem::path dir = MV_TEST_BINARY_DIR "/menu_screens";
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / (name + "_" + lang + ".png")).string();
-        EXPECT_TRUE(engine::SceneRenderer::instance().writeScreenshot(file)) << file;
-    }
+    static void shoot(const std::string& name, const char* lang) { shootScreen("menu_screens", name, lang); }
 };
 
 TEST_F(MenuScreensTest, PanelAndPopupsInEveryLanguage) {
     ASSERT_EQ(engine::startPlatformServices(true), "");
-    struct Lang {
-        I18NManager::LanguageType type;
-        const char* code;
-    };
-    for (Lang lang : {Lang{I18NManager::Korean, "ko"}, Lang{I18NManager::English, "en"},
-                      Lang{I18NManager::Japanese, "ja"}}) {
+    for (const ScreenLanguage& lang : kScreenLanguages) {
         SCOPED_TRACE(lang.code);
         reset();
         openMenu(lang.type);

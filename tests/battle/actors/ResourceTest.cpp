@@ -115,22 +115,6 @@ TEST_F(ResourceTest, HeroPastTheLastUsesTheLastHerosLook) {
     }
 }
 
-// Every template and picture the game's loaders can ask for ships with the game. It checks the shipped
-// asset roots and runs once the battle art is in assets/ (until then it is skipped, saying so).
-TEST(ShippedBattleAssets, EveryPathTheLoadersCanAskForExists) {
-    engine::setAssetRootsForTests({});
-    bool anyArt = false;
-    for (const auto& root : engine::assetRoots())
-        anyArt = anyArt || std::filesystem::exists(root / "Prefabs");
-    if (!anyArt) GTEST_SKIP() << "the battle art has not landed in assets/ yet";
-    std::vector<std::string> missing;
-    for (const std::string& p : ResourceManager::allTemplatePaths())
-        if (!engine::findAssetFile(p, {".json"})) missing.push_back(p);
-    for (const std::string& p : ResourceManager::allSpritePaths())
-        if (!engine::findAssetFile(p, {".svg", ".png"})) missing.push_back(p);
-    for (const std::string& p : missing) ADD_FAILURE() << "missing asset " << p;
-}
-
 // The shipped templates work with the game's own behaviours: every builder gives its object, pooled
 // effects carry their own type, and the units answer their animation events.
 class ShippedBattleTemplates : public ActorTest {

@@ -1,11 +1,8 @@
 // A warm pool allocates nothing: pooled hit and death effects and basic missiles spawned, flown, finished
 // and recycled frame after frame, with the camera shaking, allocate no more than the engine's own empty
 // frames do. This binary counts every operator new.
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,38 +19,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/sdl_gfx.h"
 #include "tests/balance/BalanceFixture.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/GameReset.h"
-
-// This file replaces the global allocation functions; g++ at some optimisation levels takes the free()
-// inside them for a mismatch with the new of inlined library code.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 TEST(WarmPool, SpawningFlyingAndRecyclingAllocateNothing) {
     CleanGame clean;
@@ -99,16 +66,16 @@ TEST(WarmPool, SpawningFlyingAndRecyclingAllocateNothing) {
     };
     for (int f = 0; f < 1200; ++f) frame(f); // warm up: the pools and buffers reach their size
     constexpr int kFrames = 300;
-    long before = g_allocations.load();
+    long before = allocationCount();
     ASSERT_GT(before, 0);
     for (int f = 0; f < kFrames; ++f) frame(1200 + f);
-    const long busy = g_allocations.load() - before;
+    const long busy = allocationCount() - before;
     // What the engine allocates in as many frames by itself (once the effects in flight have ended) is
     // not the battle's doing.
     for (int f = 0; f < 120; ++f) engine::world().tick(1.0f / 60);
-    before = g_allocations.load();
+    before = allocationCount();
     for (int f = 0; f < kFrames; ++f) engine::world().tick(1.0f / 60);
-    EXPECT_EQ(busy, g_allocations.load() - before);
+    EXPECT_EQ(busy, allocationCount() - before);
     ObjectPool* pool = ObjectPool::instance();
     EXPECT_GT(pool->idleCount("EffectType_Damage_Common") + pool->usingCount("EffectType_Damage_Common"),
               10u);

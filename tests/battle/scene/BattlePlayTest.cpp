@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/DebugBattle.h"
 #include "battle/actors/UnitObject.h"
@@ -12,6 +13,8 @@
 #include "data/save/SaveText.h"
 #include "engine/core/Input.h"
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
 #include "tests/support/PlayRun.h"
 
@@ -134,6 +137,36 @@ TEST(BattlePlay, RunningOutOfManaTwiceEndsTheBattleOnTheMenu) {
     EXPECT_TRUE(sawRefillOffer) << "the first time the mana ran dry the retry popup offered a refill";
     EXPECT_NE(out.summary.find("panel menu\n"), std::string::npos) << out.summary;
     EXPECT_NE(out.summary.find("popups none\n"), std::string::npos) << out.summary;
+}
+
+// Quitting in the middle of a battle (units walking, shots and pooled effects out, pickups flying) and
+// after it (back on the menu): the scene goes with everything on it and nothing is logged.
+TEST(BattlePlay, TheSceneEndsQuietlyDuringAndAfterABattle) {
+    for (const bool backOnTheMenu : {false, true}) {
+        SCOPED_TRACE(backOnTheMenu ? "after the battle" : "during the battle");
+        PlayScript s;
+        s.seed = 3;
+        s.ticks = backOnTheMenu ? 420 : 330;
+        s.input = sweep(150, 170);
+        s.actions = {{kEnterTick, [] { scheduleDebugBattle({GameDef::GameType_Normal, 119}); }}};
+        if (backOnTheMenu)
+            s.actions.push_back({330, [] {
+                                     if (sceneGame* game = sceneGame::instance())
+                                         game->onClickPopupRetryHome();
+                                 }});
+        std::vector<std::string> logged;
+        size_t unitsOut = 0;
+        s.atEnd = [&] {
+            if (UnitManager* units = UnitManager::instance()) unitsOut = units->m_arrUnitList.size();
+            engine::LogCapture teardown;
+            engine::world().clear();
+            logged = teardown.lines();
+        };
+        const PlayOutcome out = play(s);
+        ASSERT_EQ(out.error, "");
+        EXPECT_EQ(unitsOut > 0, !backOnTheMenu) << "the battle was on when the scene ended";
+        EXPECT_EQ(logged, std::vector<std::string>{});
+    }
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // Draws the battle panel and each of its popups in Korean, English and Japanese to
 // build/<preset>/battle_screens/<screen>_<ko|en|ja>.png, with the shipped art, for looking at them as a
 // player would.
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "engine/ui/SceneRenderer.h"
 #include "i18n/I18NManager.h"
 #include "tests/core/FrameFixture.h"
+#include "tests/support/ScreenShots.h"
 
 namespace {
 
@@ -37,22 +37,14 @@ void seasonedRecord() {
 
 class BattleScreensTest : public FrameTest {
 protected:
-    void shoot(const std::string& name, const char* lang) {
-        const std::filesystem::path dir = MV_TEST_BINARY_DIR "/battle_screens";
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / (name + "_" + lang + ".png")).string();
-        EXPECT_TRUE(engine::SceneRenderer::instance().writeScreenshot(file)) << file;
+    static void shoot(const std::string& name, const char* lang) {
+        shootScreen("battle_screens", name, lang);
     }
 };
 
 TEST_F(BattleScreensTest, PanelAndPopupsInEveryLanguage) {
     ASSERT_EQ(engine::startPlatformServices(true), "");
-    struct Lang {
-        I18NManager::LanguageType type;
-        const char* code;
-    };
-    for (Lang lang : {Lang{I18NManager::Korean, "ko"}, Lang{I18NManager::English, "en"},
-                      Lang{I18NManager::Japanese, "ja"}}) {
+    for (const ScreenLanguage& lang : kScreenLanguages) {
         SCOPED_TRACE(lang.code);
         reset();
         engine::prefs().setInt("CurrentLanguage", lang.type);

@@ -13,44 +13,9 @@
 #include "engine/ui/SceneRenderer.h"
 #include "engine/ui/Widgets.h"
 
-#include <atomic>
-#include <cstdlib>
+#include "tests/support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// g++ follows the replaced operators into inlined container code and takes the malloc/free pair for a
-// mismatch; they are this file's own pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace engine;
 
@@ -101,10 +66,10 @@ TEST(SteadyFrames, AllocateNothing) {
         const_cast<DrawList&>(r.drawList()).submit(r.software());
     };
     for (int f = 0; f < 120; ++f) frame(f); // warm up: buffers reach their size
-    const long before = g_allocations.load();
+    const long before = allocationCount();
     ASSERT_GT(before, 0); // the counter sees the set-up's allocations
     for (int f = 120; f < 180; ++f) frame(f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
     world().clear();
 }
 
@@ -211,10 +176,10 @@ TEST(SteadyFrames, WholeTicksWithAPooledSpawnerAllocateNothing) {
     };
     int f = 0;
     for (; f < 400; ++f) frame(f); // warm up: every pooled unit has been out twice, buffers have grown
-    const long before = g_allocations.load();
+    const long before = allocationCount();
     for (; f < 800; ++f) frame(f);
     if (kPooledMemory) {
-        EXPECT_EQ(g_allocations.load() - before, 0);
+        EXPECT_EQ(allocationCount() - before, 0);
     }
     // The scene did what it should meanwhile.
     EXPECT_GT(contacts, 0);

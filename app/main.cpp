@@ -1,4 +1,5 @@
 #include "app/DebugBattle.h"
+#include "app/SimCommand.h"
 #include "app/StartGame.h"
 #include "data/save/SaveCommand.h"
 #include "engine/core/App.h"
@@ -11,6 +12,7 @@
 // manavolley: parses the command line, starts the engine (headless or in a window) and the game.
 int main(int argc, char** argv) {
     if (auto code = runSaveCommand(argc, argv)) return *code;
+    if (auto code = runSimCommand(argc, argv)) return *code;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string debugError;
     auto debugBattle = takeDebugBattleFlag(args, debugError);

@@ -16,6 +16,7 @@ run_pkgs=(
 test_pkgs=(
   clang clang-format libclang-rt-14-dev
   mono-mcs mono-runtime
+  gnuplot-nox
 )
 
 want=("${run_pkgs[@]}")

@@ -4,6 +4,7 @@
 #include "engine/core/SystemLanguage.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,6 +22,10 @@ struct AppOptions {
     std::string dataDir;                // --data-dir DIR
     std::optional<SystemLanguage> lang; // --lang ko|en|ja
     std::string inputFile;              // --input FILE
+    std::string recordInputFile;        // --record-input FILE
+    // Headless: the UTC clock at the start (100-ns ticks) when no input script sets it; else the
+    // real time at start.
+    std::optional<int64_t> clockStart;
 };
 
 // Parsing result: `exitCode` < 0 means go on and run; otherwise print `message` (stdout for 0, stderr
@@ -48,11 +53,38 @@ struct ScriptedInput {
 //   text WORDS                   types the rest of the line (UTF-8) into the focused text field
 //   backspace, enter             the editing keys
 //   quit                         ends the run after that tick
-// On a bad line: nullopt and `error` = "FILE:LINE: what is wrong". A script file larger than
-// kMaxInputScriptBytes is refused unread.
+//   texthex HEX, compose WORDS, composehex HEX
+//                                typed text given as hex bytes (for text with '#', line breaks or
+//                                trailing blanks), and text still being composed by an input method
+//   clock UTC                    the game's UTC clock at the start of the run, in 100-ns ticks (a
+//                                headless run's clock then counts game time from there)
+// On a bad line: nullopt and `error` = "FILE:LINE: what is wrong". The start clock goes to `clockStart`
+// when given. A script file larger than kMaxInputScriptBytes is refused unread.
 inline constexpr std::uintmax_t kMaxInputScriptBytes = 64u << 20;
 std::optional<std::vector<ScriptedInput>> parseInputScript(std::string_view text, const std::string& fileName,
-                                                           std::string& error);
+                                                           std::string& error,
+                                                           std::optional<int64_t>* clockStart = nullptr);
+
+// One line of an input script (without the line break) that parses back to exactly this event at this
+// tick; positions keep every bit of their floats.
+std::string formatInputLine(int64_t tick, const InputEvent& event);
+
+// Writes every input event of a run with its tick, as an input script: `--input` with the same seed and
+// the same starting record plays the run again. Lines reach the file at least once a second of play, so
+// a run that is killed keeps what it did up to a second before.
+class InputRecorder {
+public:
+    // An empty string when the file is open for writing, else the reason.
+    std::string open(const std::filesystem::path& file, uint64_t seed, int64_t clockStart);
+    bool isOpen() const { return m_file != nullptr; }
+    void record(int64_t tick, const std::vector<InputEvent>& events);
+    void close();
+    ~InputRecorder() { close(); }
+
+private:
+    std::FILE* m_file = nullptr;
+    int64_t m_flushedAt = -60;
+};
 
 // What the frame loop needs from the platform: a window and its events, or nothing at all.
 class Backend {
@@ -88,10 +120,16 @@ public:
     // Runs until quit or the frame budget; returns the exit code. Calls init() if not yet done.
     int run();
     void quit(int exitCode = 0);
+    // One tick as a headless run() makes it (for benchmarks that time ticks one by one); init() first.
+    void tickOnce() { runTick(static_cast<double>(m_ticks + 1) * kStep); }
 
     const AppOptions& options() const { return m_options; }
     Backend& backend() { return m_backend; }
     int64_t ticksRun() const { return m_ticks; }
+
+    // Called at the start of every tick with its number, before the tick's input is taken: a player in
+    // code (the balance simulator) queues its input here, so the input record holds it too.
+    void setBeforeTick(std::function<void(int64_t tick)> hook) { m_beforeTick = std::move(hook); }
 
     // The app that is running (nullptr outside run()).
     static App* current();
@@ -103,6 +141,9 @@ private:
     Backend& m_backend;
     std::vector<ScriptedInput> m_script;
     size_t m_scriptPos = 0;
+    std::optional<int64_t> m_scriptClock;
+    InputRecorder m_recorder;
+    std::function<void(int64_t)> m_beforeTick;
     int64_t m_ticks = 0;
     bool m_initDone = false;
     bool m_quit = false;

@@ -45,6 +45,10 @@ void Input::queue(const InputEvent& event) {
     st().queued.push_back(event);
 }
 
+const std::vector<InputEvent>& Input::queued() {
+    return st().queued;
+}
+
 std::vector<bool> Input::beginTick() {
     InputState& s = st();
     s.pressed = s.released = s.back = false;

@@ -44,6 +44,8 @@ public:
 
     // Feeding side: backends, input scripts and tests.
     static void queue(const InputEvent& event);
+    // What is queued for the next tick, in order (the input recorder writes it down).
+    static const std::vector<InputEvent>& queued();
     // Starts a tick: clears the per-tick flags and applies the queued events. Returns the focus
     // changes in the order they came, for the frame loop to deliver.
     static std::vector<bool> beginTick();

@@ -160,7 +160,7 @@ TEST(PlayThrough, BadScriptStopsTheRunNamingTheLine) {
     PlayScript s;
     s.input = "10 tap 100 200\n20 jump\n";
     EXPECT_EQ(play(s).error, "input:2: unknown event \"jump\" (down, up, move, tap, back, focus, blur, text, "
-                             "backspace, enter, quit)");
+                             "texthex, compose, composehex, backspace, enter, quit, clock)");
 }
 
 } // namespace

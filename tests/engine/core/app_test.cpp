@@ -242,3 +242,130 @@ TEST_F(AppTest, ManagersAreCreatedInOrderNotRegistration) {
 }
 
 } // namespace
+
+namespace {
+
+// Every event kind, with the floats and texts a plain script line cannot hold as written.
+TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
+    using T = engine::InputEvent::Type;
+    auto ev = [](T type, engine::Vec2 p = {}, std::string text = {}, bool focused = true) {
+        engine::InputEvent e;
+        e.type = type;
+        e.position = p;
+        e.text = std::move(text);
+        e.focused = focused;
+        return e;
+    };
+    const std::vector<engine::InputEvent> events = {
+        ev(T::PointerDown, {0.1f, 1279.999f}),
+        ev(T::PointerMove, {-3.4e-7f, 1e7f}),
+        ev(T::PointerUp, {359.5f, 640.25f}),
+        ev(T::Back),
+        ev(T::Focus, {}, {}, false),
+        ev(T::Focus, {}, {}, true),
+        ev(T::Text, {}, "hi there"),
+        ev(T::Text, {}, " lead blank"),
+        ev(T::Text, {}, "trailing blank "),
+        ev(T::Text, {}, "a # b"),
+        ev(T::Text, {}, "two\nlines\r"),
+        ev(T::Text, {}, ""),
+        ev(T::Text, {}, "어"),
+        ev(T::Composition, {}, "ㅎ"),
+        ev(T::Composition, {}, "#"),
+        ev(T::Backspace),
+        ev(T::Enter),
+        ev(T::Quit),
+    };
+    std::string text;
+    for (size_t i = 0; i < events.size(); ++i)
+        text += engine::formatInputLine(int64_t(i) * 3, events[i]) + "\n";
+    std::string error;
+    auto back = engine::parseInputScript(text, "rec", error);
+    ASSERT_TRUE(back) << error << "\n" << text;
+    ASSERT_EQ(back->size(), events.size()) << text;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const auto& a = events[i];
+        const auto& b = (*back)[i];
+        SCOPED_TRACE(engine::formatInputLine(int64_t(i) * 3, a));
+        EXPECT_EQ(b.tick, int64_t(i) * 3);
+        EXPECT_EQ(b.event.type, a.type);
+        EXPECT_EQ(b.event.position.x, a.position.x);
+        EXPECT_EQ(b.event.position.y, a.position.y);
+        EXPECT_EQ(b.event.text, a.text);
+        EXPECT_EQ(b.event.focused, a.focused);
+    }
+
+    std::optional<int64_t> clock;
+    ASSERT_TRUE(engine::parseInputScript("0 clock 638400000000000000\n", "rec", error, &clock)) << error;
+    EXPECT_EQ(clock, 638400000000000000LL);
+    for (const char* bad : {"0 texthex 4", "0 texthex zz", "0 clock", "0 clock -1", "5 clock 7"})
+        EXPECT_FALSE(engine::parseInputScript(bad, "rec", error)) << bad;
+}
+
+// A backend that delivers a player's input as a window would: events appear in the queue as the loop
+// pumps, at ticks of its own.
+class PlayerBackend : public FakeBackend {
+public:
+    std::vector<engine::ScriptedInput> pending;
+    int64_t pumps = 0;
+    void pumpEvents() override {
+        for (const auto& s : pending)
+            if (s.tick == pumps) engine::Input::queue(s.event);
+        ++pumps;
+    }
+};
+
+TEST_F(AppTest, RecordedInputReplaysTheRunExactly) {
+    std::string error;
+    auto played = engine::parseInputScript("1 down 100.3 200.7\n3 move 110 210\n4 up 120 220\n6 back\n"
+                                           "7 blur\n9 focus\n11 texthex 612023206220\n12 tap 5 6\n",
+                                           "played", error);
+    ASSERT_TRUE(played) << error;
+    auto run = [&](const std::string& input, const std::string& record, Seen& seen) {
+        engine::AppOptions o;
+        o.headless = true;
+        o.frames = 20;
+        o.seed = 11;
+        o.dataDir = dir.path().string();
+        o.inputFile = input;
+        o.recordInputFile = record;
+        PlayerBackend backend;
+        if (input.empty()) backend.pending = *played;
+        engine::App app(o, backend);
+        EXPECT_EQ(app.init(), std::nullopt);
+        engine::Node::create("c")->addComponent<Counter>(&seen);
+        EXPECT_EQ(app.run(), 0);
+        engine::Input::reset();
+    };
+    const std::string first = (dir.path() / "first.txt").string();
+    const std::string second = (dir.path() / "second.txt").string();
+    Seen live, replay;
+    run("", first, live);
+    run(first, second, replay);
+    EXPECT_EQ(replay.presses, live.presses);
+    EXPECT_EQ(replay.releases, live.releases);
+    EXPECT_EQ(replay.backs, live.backs);
+    EXPECT_EQ(replay.focus, live.focus);
+    EXPECT_EQ(replay.typed, live.typed);
+    EXPECT_EQ(replay.utc, live.utc) << "the replay's clock starts where the recorded run's did";
+    EXPECT_EQ(live.typed, (std::vector<std::string>{"11:a # b "}));
+    auto read = [](const std::string& f) {
+        std::ifstream in(f);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(second), read(first)) << "recording a replay writes the same record";
+}
+
+TEST_F(AppTest, RecordToAFolderExitsTwo) {
+    engine::AppOptions o;
+    o.headless = true;
+    o.dataDir = dir.path().string();
+    o.recordInputFile = dir.path().string();
+    FakeBackend backend;
+    engine::App app(o, backend);
+    engine::LogCapture log;
+    EXPECT_EQ(app.run(), 2);
+    EXPECT_TRUE(log.contains("cannot record the input")) << "the reason is named";
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+#include "app/SimPolicy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "balance/LevelManager.h"
+#include "battle/flow/UnitManager.h"
+#include "battle/flow/sceneGame.h"
+#include "core/GameManager.h"
+#include "core/sceneManager.h"
+#include "data/DataManager.h"
+#include "engine/core/Node.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Widgets.h"
+
+namespace {
+
+constexpr std::string_view kBattle = "CanvasBattle/PanelGame/";
+constexpr std::string_view kBattlePopups = "CanvasBattle/PanelGame/CanvasBattlePopups/";
+constexpr std::string_view kMenu = "CanvasPanels/PanelMenu/MenuContent/";
+constexpr std::string_view kMsg = "CanvasPopups/PopupMsg/Panel/";
+// Ticks a popup takes to open or close before its buttons take a tap.
+constexpr int kPopupTicks = 30;
+// Ticks a fade into a battle takes, with some to spare.
+constexpr int kFadeTicks = 90;
+// Ticks before a mode the game refused (no tries, cool-down) is tried again: five game minutes.
+constexpr int64_t kModeRetryTicks = 5 * 60 * 60;
+// Where the hero's staff stands: the nearest threat is the unit closest to it.
+constexpr engine::Vec3 kStaff{0, -3, 0};
+// Least game ticks between two trips from a normal stage back to the menu: two minutes.
+constexpr int64_t kMenuVisitTicks = 2 * 60 * 60;
+// Game ticks without a kill after which a side battle counts as lost: three minutes.
+constexpr int64_t kStuckTicks = 3 * 60 * 60;
+// A held finger follows its target once it has moved this many pixels.
+constexpr float kFollowPixels = 6;
+
+struct ModePaths {
+    const char* menuButton;
+    const char* popup;
+};
+constexpr ModePaths kModes[] = {
+    {"Modes/ButtonBoss", "CanvasMenuBoss/MenuBoss/Panel/"},
+    {"Modes/ButtonArena", "CanvasMenuArena/MenuArena/Panel/"},
+    {"Modes/ButtonHero", "CanvasMenuHero/MenuHero/Panel/"},
+};
+constexpr const char* kMenuPopups[] = {
+    "CanvasMenuWeapon/MenuWeapon/Panel/", "CanvasMenuSkill/MenuSkill/Panel/",
+    "CanvasMenuDugeon/MenuDugeon/Panel/", "CanvasMenuBoss/MenuBoss/Panel/",
+    "CanvasMenuArena/MenuArena/Panel/",   "CanvasMenuHero/MenuHero/Panel/",
+};
+
+std::string path(std::string_view a, std::string_view b) {
+    return std::string(a) + std::string(b);
+}
+
+// The node at a path under the main scene, looked up once and kept while it lives (the policy asks for
+// the same few dozen every tick).
+engine::Node* nodeAt(std::string_view relative) {
+    static std::unordered_map<std::string, engine::Handle<engine::Node>> cache;
+    std::string key(relative);
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.isLive()) return it->second.get();
+    engine::Node* n = engine::findNode("sceneGame/" + key);
+    if (n) cache[key] = engine::Handle<engine::Node>(n);
+    return n;
+}
+
+engine::Node* shownNode(std::string_view relative) {
+    engine::Node* n = nodeAt(relative);
+    return n && n->activeInHierarchy() ? n : nullptr;
+}
+
+bool shown(std::string_view relative) {
+    return shownNode(relative) != nullptr;
+}
+
+bool shown(const engine::Handle<engine::Node>& node) {
+    const engine::Node* n = node.get();
+    return n && n->activeInHierarchy();
+}
+
+// Reference pixels (720x1280, y down) to pixels of the screen now set, through the same letterbox the
+// event system undoes.
+engine::Point2 toScreen(engine::Point2 reference) {
+    const float w = float(engine::Screen::width() > 0 ? engine::Screen::width() : engine::kReferenceWidth);
+    const float h = float(engine::Screen::height() > 0 ? engine::Screen::height() : engine::kReferenceHeight);
+    const float scale = std::min(w / engine::kReferenceWidth, h / engine::kReferenceHeight);
+    return {reference.x * scale + (w - engine::kReferenceWidth * scale) * 0.5f,
+            reference.y * scale + (h - engine::kReferenceHeight * scale) * 0.5f};
+}
+
+std::optional<engine::Point2> centreOf(const engine::Node* node) {
+    static std::vector<engine::UiElement> elements;
+    engine::layoutCanvases(engine::EventSystem::camera(), engine::kReferenceWidth, engine::kReferenceHeight,
+                           elements);
+    for (const engine::UiElement& e : elements)
+        if (e.node == node) return e.toTarget.apply({e.rect.x + e.rect.w * 0.5f, e.rect.y + e.rect.h * 0.5f});
+    return std::nullopt;
+}
+
+// Missile damage of the chosen skill with the record changed by `change` (undone right after).
+template <class Change, class Undo> double damageWith(int skill, Change change, Undo undo) {
+    change();
+    const double d = LevelManager::instance()->getMissileDamage(skill);
+    undo();
+    return d;
+}
+
+} // namespace
+
+bool SimPolicy::gameReady() {
+    static engine::Handle<sceneManager> scenes;
+    static engine::Handle<UnitManager> units;
+    static engine::Handle<sceneGame> game;
+    static engine::Handle<LevelManager> levels;
+    static int countdown = 0;
+    if (scenes.isLive() && units.isLive() && game.isLive() && levels.isLive()) return DataManager::hasCur();
+    if (countdown-- > 0) return false;
+    countdown = 60;
+    scenes = engine::Handle<sceneManager>(engine::findFirstLive<sceneManager>());
+    units = engine::Handle<UnitManager>(engine::findFirstLive<UnitManager>());
+    game = engine::Handle<sceneGame>(engine::findFirstLive<sceneGame>());
+    levels = engine::Handle<LevelManager>(engine::findFirstLive<LevelManager>());
+    return scenes.isLive() && units.isLive() && game.isLive() && levels.isLive() && DataManager::hasCur();
+}
+
+int SimPolicy::chosenSkill() {
+    const DataManager* data = DataManager::instance();
+    if (!data) return 0;
+    for (int s = GameDef::DEF_SKILL_SIZE - 1; s > 0; --s)
+        if (data->getSkillLv(s) > 0) return s;
+    return 0;
+}
+
+double SimPolicy::refillPrice() {
+    const LevelManager* levels = LevelManager::instance();
+    return levels ? levels->getRubySpentByRetry(GameManager::gameType) : 0;
+}
+
+std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
+    LevelManager* levels = LevelManager::instance();
+    DataManager* data = DataManager::instance();
+    if (!levels || !data || !DataManager::hasCur()) return std::nullopt;
+    GameData& cur = DataManager::cur();
+    const int s = chosenSkill();
+    // The next skill costs rubies only and changes the kind of shot: opened as soon as it is affordable.
+    for (int n = s + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
+        if (data->getSkillLv(n) > 0) continue;
+        Choice open;
+        open.kind = Choice::Kind::SkillOpen;
+        open.skill = n;
+        open.rubyPrice = levels->getSkillOpenPrice(n);
+        if (canAfford(open)) return open;
+        break;
+    }
+    const double base = levels->getMissileDamage(s);
+    std::optional<Choice> best;
+    // Coins can be saved up for the best buy; rubies the staff also wants cannot be earned by waiting in
+    // the same way, so a buy the rubies do not cover is passed over.
+    auto consider = [&](Choice c, double damage) {
+        c.gainPerCoin = (damage - base) / std::max(c.coinPrice, 1.0);
+        if (!std::isfinite(c.gainPerCoin) || c.gainPerCoin <= 0) return;
+        if (c.kind == Choice::Kind::Weapon ? cur.ruby <= c.rubyPrice : cur.ruby < c.rubyPrice) return;
+        if (!best || c.gainPerCoin > best->gainPerCoin) best = c;
+    };
+    const int g = cur.lvWeapon;
+    if (g < GameDef::DEF_WEAPON_SIZE - 1) {
+        Choice w;
+        w.coinPrice = levels->getWeaponUpgradeNeedCoinByLv(g);
+        w.rubyPrice = levels->getWeaponUpgradeNeedRubyByLv(g);
+        consider(w, damageWith(
+                        s, [&] { cur.lvWeapon = g + 1; }, [&] { cur.lvWeapon = g; }));
+    }
+    const int lv = data->getSkillLv(s);
+    if (lv > 0) {
+        Choice r;
+        r.kind = Choice::Kind::SkillRaise;
+        r.skill = s;
+        r.coinPrice = levels->getSkillUpgradePrice(s, lv);
+        consider(r, damageWith(
+                        s, [&] { data->setSkillLv(s, lv + 1); }, [&] { data->setSkillLv(s, lv); }));
+    }
+    return best;
+}
+
+bool SimPolicy::canAfford(const Choice& c) {
+    const GameData& cur = DataManager::cur();
+    // The staff wants more than its prices (a balance equal to them is refused); skills take the price.
+    if (c.kind == Choice::Kind::Weapon) return cur.coin > c.coinPrice && cur.ruby > c.rubyPrice;
+    return cur.coin >= c.coinPrice && cur.ruby >= c.rubyPrice;
+}
+
+bool SimPolicy::levelReached(int mode) {
+    // The level each mode's popup recommends: the player waits for it.
+    const LevelManager* levels = LevelManager::instance();
+    if (!levels) return false;
+    const int need = mode == kBoss    ? levels->BOSS_LEVEL_LIMIT
+                     : mode == kArena ? levels->ARENA_LEVEL_LIMIT
+                                      : levels->HERO_LEVEL_LIMIT;
+    return DataManager::cur().lv >= need;
+}
+
+bool SimPolicy::wantsMenu() const {
+    if (m_now < m_nextMenuVisit) return false;
+    if (const std::optional<Choice> best = bestUpgrade(); best && canAfford(*best)) return true;
+    for (int m = 0; m < kModeCount; ++m)
+        if (m_now >= m_modeRetryAt[m] && levelReached(m)) return true;
+    return false;
+}
+
+void SimPolicy::press(engine::InputEvent::Type type, engine::Point2 screen) {
+    engine::InputEvent e;
+    e.type = type;
+    e.position = {screen.x, screen.y};
+    engine::Input::queue(e);
+}
+
+bool SimPolicy::tap(std::string_view relative) {
+    engine::Node* node = shownNode(relative);
+    if (!node) return false;
+    auto* control = node->getComponent<engine::Selectable>();
+    if (!control) return false;
+    const std::optional<engine::Point2> centre = centreOf(node);
+    if (!centre) return false;
+    const engine::Point2 at = toScreen(*centre);
+    if (engine::EventSystem::controlAt(at) != control) return false;
+    releaseHold();
+    press(engine::InputEvent::Type::PointerDown, at);
+    engine::InputEvent up;
+    up.type = engine::InputEvent::Type::PointerUp;
+    up.position = {at.x, at.y};
+    m_next.push_back(up);
+    return true;
+}
+
+void SimPolicy::releaseHold() {
+    if (!m_holding) return;
+    press(engine::InputEvent::Type::PointerUp, m_holdAt);
+    m_holding = false;
+}
+
+void SimPolicy::act() {
+    ++m_now;
+    if (!m_next.empty()) {
+        for (const engine::InputEvent& e : m_next) engine::Input::queue(e);
+        m_next.clear();
+        return;
+    }
+    if (m_wait > 0) {
+        --m_wait;
+        return;
+    }
+    if (!gameReady()) return;
+    sceneManager* mgr = sceneManager::instance();
+    if (!mgr) return;
+    // A message box (a refusal, a notice with a button) is answered first, whatever is under it.
+    if (tap(path(kMsg, "ButtonOk")) || tap(path(kMsg, "ButtonYes"))) return wait(kPopupTicks);
+    if (shown(mgr->panelGame))
+        battle();
+    else if (shown(mgr->panelMenu))
+        menu();
+}
+
+void SimPolicy::battle() {
+    m_step = Step::Idle;
+    if (shown(path(kBattlePopups, "PopupRetry"))) {
+        releaseHold();
+        // The refill while the rubies cover it, at most three times in a battle; then home.
+        const bool refill = DataManager::cur().ruby >= refillPrice() && m_battleRefills < 3;
+        if (refill ? tap(path(kBattlePopups, "PopupRetry/Panel/ButtonRefill"))
+                   : tap(path(kBattlePopups, "PopupRetry/Panel/ButtonHome"))) {
+            m_battleRefills += refill ? 1 : 0;
+            if (!refill) m_battleRefills = 0;
+            wait(kPopupTicks);
+        }
+        return;
+    }
+    if (shown(path(kBattlePopups, "PopupGameReward"))) {
+        releaseHold();
+        if (tap(path(kBattlePopups, "PopupGameReward/Panel/ButtonOkCenter")) ||
+            tap(path(kBattlePopups, "PopupGameReward/Panel/ButtonRow/ButtonOk"))) {
+            m_battleRefills = 0;
+            wait(kPopupTicks);
+        }
+        return;
+    }
+    if (shown(path(kBattlePopups, "PopupPause"))) {
+        if (m_leaving ? tap(path(kBattlePopups, "PopupPause/Panel/ButtonLeave"))
+                      : tap(path(kBattlePopups, "PopupPause/Panel/ButtonResume"))) {
+            m_leaving = false;
+            wait(kFadeTicks);
+        }
+        return;
+    }
+    const sceneGame* game = sceneGame::instance();
+    if (GameManager::isPause || GameManager::isHold || (game && game->m_bShowPopup)) return;
+    GameData& cur = DataManager::cur();
+    const int skill = chosenSkill();
+    if (cur.skillOpenCur != skill && tap(path(kBattle, "HudBottom/Skills/Skill" + std::to_string(skill))))
+        return wait(kPopupTicks);
+    if (cur.auto_ == 0 && tap(path(kBattle, "Auto/Button"))) return;
+    // A side battle where nothing has fallen for three minutes cannot be won: leave it, as a player would.
+    if (cur.achievementKillEnermyCnt != m_killsSeen) {
+        m_killsSeen = cur.achievementKillEnermyCnt;
+        m_lastKillAt = m_now;
+    }
+    if (GameManager::gameType != GameDef::GameType_Normal && m_now - m_lastKillAt > kStuckTicks &&
+        tap(path(kBattle, "ButtonPause"))) {
+        m_leaving = true;
+        m_lastKillAt = m_now;
+        return wait(kPopupTicks);
+    }
+    // Back to the menu from a normal stage to buy an upgrade or try a side mode, at most every two minutes,
+    // and only on a stage the stage popup starts from again (every fifth), so no progress is lost.
+    if (GameManager::gameType == GameDef::GameType_Normal && cur.stageCur % 5 == 0 && wantsMenu() &&
+        tap(path(kBattle, "ButtonPause"))) {
+        m_leaving = true;
+        m_nextMenuVisit = m_now + kMenuVisitTicks;
+        return wait(kPopupTicks);
+    }
+
+    UnitManager* units = UnitManager::instance();
+    const engine::Vec3 target = units ? units->getNearestEnemryPos(kStaff, 0) : engine::Vec3{};
+    if (target.x == 0 && target.y == 0 && target.z == 0) {
+        releaseHold();
+        return;
+    }
+    const engine::Point2 at =
+        toScreen(engine::EventSystem::camera().worldToScreen(engine::Point2{target.x, target.y}));
+    if (!m_holding) {
+        // The finger lands on the unit only where no control takes the press (the HUD stays untouched).
+        if (engine::EventSystem::controlAt(at)) return;
+        press(engine::InputEvent::Type::PointerDown, at);
+        m_holding = true;
+        m_holdAt = at;
+    } else if (std::fabs(at.x - m_holdAt.x) + std::fabs(at.y - m_holdAt.y) > kFollowPixels) {
+        press(engine::InputEvent::Type::PointerMove, at);
+        m_holdAt = at;
+    }
+}
+
+bool SimPolicy::closeMenuPopups() {
+    for (const char* popup : kMenuPopups)
+        if (tap(path(popup, "ButtonClose"))) return true;
+    return false;
+}
+
+void SimPolicy::menu() {
+    ++m_stepTicks;
+    // A step that led nowhere in ten seconds starts over from a bare menu.
+    if (m_step != Step::Idle && m_stepTicks > 600) {
+        if (m_step == Step::ModeOpened || m_step == Step::ModeStarted || m_step == Step::ModeLaunched)
+            m_modeRetryAt[m_mode] = m_now + kModeRetryTicks;
+        m_step = Step::Idle;
+    }
+    auto next = [&](Step step) {
+        m_step = step;
+        m_stepTicks = 0;
+        wait(kPopupTicks);
+    };
+    const std::optional<Choice> best = bestUpgrade();
+    const bool affordable = best && canAfford(*best);
+    switch (m_step) {
+    case Step::Idle:
+        if (closeMenuPopups()) return wait(kPopupTicks);
+        if (affordable) {
+            if (best->kind == Choice::Kind::Weapon && tap(path(kMenu, "Tiles/ButtonWeapon")))
+                return next(Step::WeaponOpened);
+            if (best->kind != Choice::Kind::Weapon && tap(path(kMenu, "Tiles/ButtonSkill"))) {
+                m_skill = best->skill;
+                return next(Step::SkillOpened);
+            }
+        }
+        for (int m = 0; m < kModeCount; ++m) {
+            if (m_now < m_modeRetryAt[m] || !levelReached(m)) continue;
+            if (tap(path(kMenu, kModes[m].menuButton))) {
+                m_mode = m;
+                return next(Step::ModeOpened);
+            }
+        }
+        if (tap(path(kMenu, "Modes/ButtonDugeon"))) return next(Step::StageOpened);
+        return;
+    case Step::WeaponOpened:
+        if (affordable && best->kind == Choice::Kind::Weapon &&
+            tap("CanvasMenuWeapon/MenuWeapon/Panel/ButtonUpgrade")) {
+            ++m_upgrades;
+            return wait(2);
+        }
+        if (tap("CanvasMenuWeapon/MenuWeapon/Panel/ButtonClose")) next(Step::Idle);
+        return;
+    case Step::SkillOpened:
+        if (tap("CanvasMenuSkill/MenuSkill/Panel/Skills/Skill" + std::to_string(m_skill)))
+            next(Step::SkillPicked);
+        return;
+    case Step::SkillPicked:
+        if (affordable && best->kind != Choice::Kind::Weapon && best->skill == m_skill) {
+            if (tap("CanvasMenuSkill/MenuSkill/Panel/PopupSkillGroupUpgrade/ButtonUpgrade") ||
+                tap("CanvasMenuSkill/MenuSkill/Panel/PopupSkillGroupBuy/ButtonLearn")) {
+                ++m_upgrades;
+                return wait(2);
+            }
+        }
+        if (tap("CanvasMenuSkill/MenuSkill/Panel/ButtonClose")) next(Step::Idle);
+        return;
+    case Step::StageOpened:
+        // The best stage reached, then start.
+        if (tap("CanvasMenuDugeon/MenuDugeon/Panel/ButtonRightAll")) next(Step::StageSet);
+        return;
+    case Step::StageSet:
+        if (tap("CanvasMenuDugeon/MenuDugeon/Panel/ButtonStart")) {
+            next(Step::Idle);
+            wait(kFadeTicks);
+        }
+        return;
+    case Step::ModeOpened:
+        // Start twice: the first press of the boss start asks, the second goes.
+        if (tap(path(kModes[m_mode].popup, "ButtonStart"))) {
+            m_step = Step::ModeStarted;
+            wait(3);
+        }
+        return;
+    case Step::ModeStarted:
+        tap(path(kModes[m_mode].popup, "ButtonStart"));
+        m_step = Step::ModeLaunched;
+        return wait(kFadeTicks);
+    case Step::ModeLaunched:
+        // Still on the menu after the fade's time: the game refused (no tries, a cool-down); later.
+        m_modeRetryAt[m_mode] = m_now + kModeRetryTicks;
+        if (tap(path(kModes[m_mode].popup, "ButtonClose")))
+            next(Step::Idle);
+        else
+            m_step = Step::Idle;
+        return;
+    }
+}

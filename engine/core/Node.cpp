@@ -126,9 +126,17 @@ bool Node::setParent(Node* parent, bool worldPositionStays) {
         logError("node \"" + m_name + "\" cannot become a child of itself or of its own descendant");
         return false;
     }
-    const Vec3 worldPos = position();
-    const Quat oldParentRot = m_parent ? m_parent->rotation() : Quat{};
-    const Vec3 oldParentScale = m_parent ? m_parent->lossyScale() : Vec3{1, 1, 1};
+    // The old world pose only when it is to be kept: a pooled object moved under a new parent with its
+    // local pose as it is needs none of it.
+    Vec3 worldPos{}, oldParentScale{1, 1, 1};
+    Quat oldParentRot{};
+    if (worldPositionStays) {
+        worldPos = position();
+        if (m_parent) {
+            oldParentRot = m_parent->rotation();
+            oldParentScale = m_parent->lossyScale();
+        }
+    }
     std::unique_ptr<Node> self = detach();
     m_parent = parent;
     append(siblingList(), siblingHoles(), std::move(self));

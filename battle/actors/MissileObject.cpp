@@ -2,10 +2,16 @@
 
 #include "balance/LevelManager.h"
 #include "battle/actors/CarmeraShake.h"
+#include "battle/actors/ContactGroups.h"
 #include "battle/actors/EffectBase.h"
 #include "battle/actors/ResourceManager.h"
 #include "battle/actors/UnitObject.h"
 #include "engine/core/Node.h"
+
+void MissileObject::awake() {
+    MovingObj2D::awake();
+    ContactGroups::join(node(), ContactGroups::Missiles);
+}
 
 void MissileObject::init() {
     m_isDead = false;

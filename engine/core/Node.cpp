@@ -76,6 +76,7 @@ Behaviour* Node::attach(std::unique_ptr<Behaviour> behaviour) {
     b->m_activeAndEnabled = false;
     b->m_pendingDestroy = isPendingDestroy();
     m_components.push_back(std::move(behaviour));
+    ++m_componentsVersion;
     world().registerBehaviour(b);
     b->refreshActive();
     return b;

@@ -107,6 +107,9 @@ public:
 
     // --- components ---
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return m_components; }
+    // Changes whenever a component is added or removed, so lists derived from the components (a
+    // collider's contact listeners) know when to be made again.
+    uint32_t componentsVersion() const { return m_componentsVersion; }
     // Creates a T on this node: awake() runs at once if the node is active, onEnable() follows,
     // start() comes before its first tick.
     template <class T, class... Args> T* addComponent(Args&&... args);
@@ -153,6 +156,7 @@ private:
     uint32_t m_childHoles = 0;
     uint32_t m_siblingIndex = 0; // where this node sits in its list
     std::vector<std::unique_ptr<Behaviour>> m_components;
+    uint32_t m_componentsVersion = 0;
     Vec3 m_localPosition{};
     Vec3 m_localEuler{};
     Vec3 m_localScale{1, 1, 1};

@@ -207,6 +207,25 @@ uint32_t ContactWorld::CellMap::bucket(int x, int y) const {
     return h & mask;
 }
 
+const std::vector<Collider::Listener>& Collider::listeners() {
+    Node* owner = node();
+    if (!m_listenersKnown || m_listenersVersion != owner->componentsVersion()) {
+        m_listeners.clear();
+        for (const auto& c : owner->components())
+            if (auto* l = dynamic_cast<ContactListener*>(c.get())) m_listeners.push_back({c.get(), l});
+        m_listenersVersion = owner->componentsVersion();
+        m_listenersKnown = true;
+    }
+    return m_listeners;
+}
+
+namespace {
+// Whether two colliders of these groups and masks take part in contacts with each other.
+bool meets(uint32_t groupsA, uint32_t maskA, uint32_t groupsB, uint32_t maskB) {
+    return (maskA & groupsB) != 0 && (maskB & groupsA) != 0;
+}
+} // namespace
+
 void ContactWorld::step() {
     // Pairs of colliders that left since the last pass end (a new collider reusing the id starts afresh).
     if (m_anyRemoved) {
@@ -217,6 +236,8 @@ void ContactWorld::step() {
     }
     const size_t n = m_colliders.size();
     m_shapes.resize(n);
+    m_groups.resize(n);
+    m_masks.resize(n);
     // Shapes first; with no fixed cell size the grid takes twice the mean collider extent.
     double extent = 0;
     size_t live = 0;
@@ -228,6 +249,8 @@ void ContactWorld::step() {
             continue;
         }
         c->computeShape(m_shapes[i]);
+        m_groups[i] = c->contactGroups;
+        m_masks[i] = c->contactMask;
         const Collider::Shape& s = m_shapes[i];
         const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
         if (std::isfinite(e) && e < 8) {
@@ -259,12 +282,30 @@ void ContactWorld::step() {
         auto deliver = [&takesPart](const Handle<Collider>& mine, const Handle<Collider>& other) {
             if (!takesPart(mine) || !takesPart(other)) return;
             Node* owner = mine->node();
-            for (size_t k = 0; ContactListener::liveCount() > 0 && k < owner->components().size(); ++k) {
-                Behaviour* comp = owner->components()[k].get();
-                auto* l = dynamic_cast<ContactListener*>(comp);
-                if (!l || !comp->isActiveAndEnabled()) continue;
-                l->onContactBegin(*mine, *other);
-                if (!takesPart(mine) || !takesPart(other)) return;
+            if (ContactListener::liveCount() > 0) {
+                const uint32_t version = owner->componentsVersion();
+                const std::vector<Collider::Listener>& ls = mine->listeners();
+                size_t k = 0;
+                for (; k < ls.size(); ++k) {
+                    if (!ls[k].component->isActiveAndEnabled()) continue;
+                    ls[k].listener->onContactBegin(*mine, *other);
+                    if (!takesPart(mine) || !takesPart(other)) return;
+                    if (owner->componentsVersion() != version) break;
+                }
+                // A listener added or removed components: the rest are found on the node as it is now,
+                // after the one that just ran.
+                if (k < ls.size()) {
+                    const Behaviour* ran = ls[k].component;
+                    size_t c = 0;
+                    while (c < owner->components().size() && owner->components()[c].get() != ran) ++c;
+                    for (++c; c < owner->components().size(); ++c) {
+                        Behaviour* comp = owner->components()[c].get();
+                        auto* l = dynamic_cast<ContactListener*>(comp);
+                        if (!l || !comp->isActiveAndEnabled()) continue;
+                        l->onContactBegin(*mine, *other);
+                        if (!takesPart(mine) || !takesPart(other)) return;
+                    }
+                }
             }
             if (mine->onContactBegin) mine->onContactBegin(*other);
         };
@@ -344,7 +385,8 @@ void ContactWorld::buildGrid(float cell) {
             for (int x = slot.x0; x <= slot.x1; ++x, ++g) {
                 const uint32_t pos = m_bucketEnd[m_entryBucket[g]]++;
                 const uint32_t first = uint32_t(x == slot.x0) | uint32_t(y == slot.y0) << 1;
-                m_sorted[pos] = {{s.minX, s.minY, -s.maxX, -s.maxY}, int(i), first, x, y};
+                m_sorted[pos] = {
+                    {s.minX, s.minY, -s.maxX, -s.maxY}, int(i), m_groups[i], m_masks[i], first, x, y};
             }
     }
 }
@@ -367,6 +409,7 @@ void ContactWorld::findPairs() {
             if (m_slots[j].kind == 2 &&
                 std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
                 continue;
+            if (!meets(m_groups[bi], m_masks[bi], m_groups[j], m_masks[j])) continue;
             const Collider::Shape& c = m_shapes[j];
             if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
             ++m_candidateTests;
@@ -406,7 +449,7 @@ template <bool Dense> void ContactWorld::findPairsIn() {
 #if defined(__SSE2__)
             const __m128 reach4 = _mm_loadu_ps(reach);
 #endif
-            const uint32_t firstI = ei.firstCell;
+            const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
             const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
             for (size_t q = i + 1; q < end; ++q) {
                 const Entry& ej = m_sorted[q];
@@ -420,7 +463,8 @@ template <bool Dense> void ContactWorld::findPairsIn() {
                     unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
                     unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
 #endif
-                unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap;
+                unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap &
+                                     unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0);
                 if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
                 cand[found] = uint64_t(uint32_t(id)) << 32 | uint32_t(ej.id);
                 found += candidate;

@@ -261,6 +261,7 @@ void ContactWorld::step() {
     float cell = m_cellSize;
     if (cell <= 0) cell = live ? std::clamp(float(2 * extent / double(live)), 0.05f, 8.0f) : 1.0f;
     m_lastCellSize = cell;
+    assignClasses();
     buildGrid(cell);
     findPairs();
 
@@ -314,8 +315,37 @@ void ContactWorld::step() {
     }
 }
 
-// Puts every collider into the cells its bounds cover. Entries are bucketed by a stable counting sort in
-// collider order, so inside a bucket they run by ascending id.
+void ContactWorld::assignClasses() {
+    const size_t n = m_colliders.size();
+    m_class.assign(n, 0);
+    m_classKeys.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (!m_colliders[i]) continue;
+        const std::pair<uint32_t, uint32_t> key{m_groups[i], m_masks[i]};
+        size_t c = 0;
+        while (c < m_classKeys.size() && m_classKeys[c] != key) ++c;
+        if (c == m_classKeys.size()) {
+            if (c == kMaxClasses) { // too many kinds: one class, each pair checks its groups
+                std::fill(m_class.begin(), m_class.end(), 0);
+                m_classKeys.assign(1, key);
+                m_classCount = 1;
+                m_classMeets[0][0] = true;
+                return;
+            }
+            m_classKeys.push_back(key);
+        }
+        m_class[i] = uint8_t(c);
+    }
+    m_classCount = std::max<unsigned>(1, unsigned(m_classKeys.size()));
+    for (unsigned a = 0; a < m_classKeys.size(); ++a)
+        for (unsigned b = 0; b < m_classKeys.size(); ++b)
+            m_classMeets[a][b] = meets(m_classKeys[a].first, m_classKeys[a].second, m_classKeys[b].first,
+                                       m_classKeys[b].second);
+    if (m_classKeys.empty()) m_classMeets[0][0] = true;
+}
+
+// Puts every collider into the cells its bounds cover. Entries are bucketed by (cell, class) with a stable
+// counting sort in collider order, so inside a cell they run class by class, each by ascending id.
 void ContactWorld::buildGrid(float cell) {
     const size_t n = m_colliders.size();
     const float inv = 1.0f / cell;
@@ -360,7 +390,8 @@ void ContactWorld::buildGrid(float cell) {
         while (buckets < entries * 2) buckets <<= 1;
         m_cellMap = {false, 0, 0, 1, uint32_t(buckets - 1)};
     }
-    m_bucketEnd.assign(buckets + 1, 0);
+    const uint32_t classes = m_classCount;
+    m_bucketEnd.assign(buckets * classes + 1, 0);
     m_entryBucket.resize(entries);
     m_sorted.resize(entries);
     for (size_t i = 0; i < n; ++i) {
@@ -369,12 +400,12 @@ void ContactWorld::buildGrid(float cell) {
         uint32_t g = slot.entryBegin;
         for (int y = slot.y0; y <= slot.y1; ++y)
             for (int x = slot.x0; x <= slot.x1; ++x) {
-                const uint32_t b = m_cellMap.bucket(x, y);
+                const uint32_t b = m_cellMap.bucket(x, y) * classes + m_class[i];
                 m_entryBucket[g++] = b;
                 ++m_bucketEnd[b + 1];
             }
     }
-    for (size_t b = 0; b < buckets; ++b) m_bucketEnd[b + 1] += m_bucketEnd[b];
+    for (size_t b = 0; b < buckets * classes; ++b) m_bucketEnd[b + 1] += m_bucketEnd[b];
     // m_bucketEnd[b] is the start of bucket b; filling moves it to the bucket's end.
     for (size_t i = 0; i < n; ++i) {
         const Slot& slot = m_slots[i];
@@ -393,7 +424,8 @@ void ContactWorld::buildGrid(float cell) {
 
 // Tests the entries of each bucket against each other, once per pair (in the pair's first common cell: the
 // one where each axis starts for at least one of the two), and the big colliders against everything. Inside a
-// bucket entries run by ascending id, so each candidate comes out as (lower id, higher id).
+// bucket entries run class by class, each class by ascending id; classes that do not meet are skipped, and
+// each candidate comes out as (lower id, higher id).
 void ContactWorld::findPairs() {
     if (m_cellMap.dense)
         findPairsIn<true>();
@@ -424,53 +456,68 @@ template <bool Dense> void ContactWorld::findPairsIn() {
     m_newPairs.clear();
     m_candidateTests = 0;
     m_pairVisits = 0;
-    // Candidates of one bucket are gathered without a branch per visit, then shape-tested.
+    // Bucket k of the counting sort is class k % classes of cell k / classes; m_bucketEnd[k] is its end.
+    const size_t classes = m_classCount;
+    const size_t cells = (m_bucketEnd.size() - 1) / classes;
+    auto runBegin = [this](size_t k) -> size_t { return k == 0 ? 0 : m_bucketEnd[k - 1]; };
+    // Candidates of one cell are gathered without a branch per visit, then shape-tested.
     size_t most = 0;
-    for (size_t b = 0, begin = 0; b + 1 < m_bucketEnd.size(); ++b) {
-        const size_t end = m_bucketEnd[b];
-        most = std::max(most, end - begin);
-        begin = end;
-    }
+    for (size_t b = 0; b < cells; ++b)
+        most = std::max(most, size_t(m_bucketEnd[b * classes + classes - 1]) - runBegin(b * classes));
     m_candidates.resize(most * (most > 0 ? most - 1 : 0) / 2 + 1);
     uint64_t* const cand = m_candidates.data();
     uint64_t visits = 0;
-    for (size_t b = 0, begin = 0; b + 1 < m_bucketEnd.size(); ++b) {
-        const size_t end = m_bucketEnd[b];
-        if (end - begin < 2) {
-            begin = end;
-            continue;
-        }
-        visits += (end - begin) * (end - begin - 1) / 2;
-        size_t found = 0;
-        for (size_t i = begin; i + 1 < end; ++i) {
-            const Entry& ei = m_sorted[i];
-            // What another entry's bounds must not pass: maxX, maxY, -minX, -minY of this one.
-            const float reach[4] = {-ei.bounds[2], -ei.bounds[3], -ei.bounds[0], -ei.bounds[1]};
+    // Tests entry i against entries [from, to), adding the candidates at cand[found]; `ordered` when every
+    // id there is above i's (the same class of one cell), else each pair is put as (lower, higher).
+    auto visit = [&](size_t i, size_t from, size_t to, bool ordered, size_t found) {
+        const Entry& ei = m_sorted[i];
+        // What another entry's bounds must not pass: maxX, maxY, -minX, -minY of this one.
+        const float reach[4] = {-ei.bounds[2], -ei.bounds[3], -ei.bounds[0], -ei.bounds[1]};
 #if defined(__SSE2__)
-            const __m128 reach4 = _mm_loadu_ps(reach);
+        const __m128 reach4 = _mm_loadu_ps(reach);
 #endif
-            const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
-            const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
-            for (size_t q = i + 1; q < end; ++q) {
-                const Entry& ej = m_sorted[q];
-                // This is the pair's first common cell (so it is tested once) and the bounds overlap. A
-                // hashed bucket may mix cells.
+        const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
+        const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
+        for (size_t q = from; q < to; ++q) {
+            const Entry& ej = m_sorted[q];
+            // This is the pair's first common cell (so it is tested once) and the bounds overlap. A hashed
+            // bucket may mix cells.
 #if defined(__SSE2__)
-                const unsigned overlap =
-                    unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(ej.bounds), reach4)) == 0xf);
+            const unsigned overlap =
+                unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(ej.bounds), reach4)) == 0xf);
 #else
-                const unsigned overlap =
-                    unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
-                    unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
+            const unsigned overlap = unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
+                                     unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
 #endif
-                unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap &
-                                     unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0);
-                if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
-                cand[found] = uint64_t(uint32_t(id)) << 32 | uint32_t(ej.id);
-                found += candidate;
+            unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap &
+                                 unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0);
+            if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
+            const uint32_t lo = ordered ? uint32_t(id) : uint32_t(std::min(id, ej.id));
+            const uint32_t hi = ordered ? uint32_t(ej.id) : uint32_t(std::max(id, ej.id));
+            cand[found] = uint64_t(lo) << 32 | hi;
+            found += candidate;
+        }
+        return found;
+    };
+    for (size_t b = 0; b < cells; ++b) {
+        const size_t k0 = b * classes;
+        const size_t cellBegin = runBegin(k0), cellEnd = m_bucketEnd[k0 + classes - 1];
+        if (cellEnd - cellBegin < 2) continue;
+        size_t found = 0;
+        for (size_t c1 = 0; c1 < classes; ++c1) {
+            const size_t b1 = runBegin(k0 + c1), e1 = m_bucketEnd[k0 + c1];
+            if (b1 == e1) continue;
+            if (m_classMeets[c1][c1] && e1 - b1 >= 2) {
+                visits += (e1 - b1) * (e1 - b1 - 1) / 2;
+                for (size_t i = b1; i + 1 < e1; ++i) found = visit(i, i + 1, e1, true, found);
+            }
+            for (size_t c2 = c1 + 1; c2 < classes; ++c2) {
+                const size_t b2 = runBegin(k0 + c2), e2 = m_bucketEnd[k0 + c2];
+                if (b2 == e2 || !m_classMeets[c1][c2]) continue;
+                visits += (e1 - b1) * (e2 - b2);
+                for (size_t i = b1; i < e1; ++i) found = visit(i, b2, e2, false, found);
             }
         }
-        begin = end;
         m_candidateTests += found;
         for (size_t k = 0; k < found; ++k) {
             const uint64_t p = cand[k];

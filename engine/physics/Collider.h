@@ -156,6 +156,14 @@ private:
     std::vector<int> m_freeIds;
     std::vector<Collider::Shape> m_shapes;
     std::vector<uint32_t> m_groups, m_masks; // per id, this pass
+    // Colliders of one (groups, mask) pair form a class; inside a cell the entries run class by class, so
+    // two classes that do not meet (or a class that does not meet itself) are skipped whole.
+    static constexpr unsigned kMaxClasses = 8;
+    void assignClasses();
+    std::vector<uint8_t> m_class; // per id
+    std::vector<std::pair<uint32_t, uint32_t>> m_classKeys;
+    unsigned m_classCount = 1;
+    bool m_classMeets[kMaxClasses][kMaxClasses] = {};
     std::vector<Slot> m_slots;
     CellMap m_cellMap;
     std::vector<Entry> m_sorted;

@@ -179,33 +179,40 @@ TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
 // Colliders meet only those of the groups their masks take, both ways: a crowd of walkers and a swarm of
 // shots that ignore their own kind, walls that meet everything, a wall too big for the grid.
 TEST_F(Contacts, GroupsThatDoNotMeetAreNeverPaired) {
-    Random::seed(5);
-    std::vector<Collider*> all;
-    for (int i = 0; i < 400; ++i) {
-        auto* c = make<CircleCollider>("c", "Unit", Random::range(-3, 3), Random::range(-3, 3));
-        c->radius = Random::range(0.1f, 0.5f);
-        const uint32_t group = i % 2 ? 2u : 4u;
-        c->contactGroups = group;
-        c->contactMask = ~group;
-        all.push_back(c);
+    // Two kinds, and more kinds than the pass sorts cells by (each pair then checks its groups).
+    for (const int kinds : {2, 12}) {
+        SCOPED_TRACE(kinds);
+        world().clear();
+        ContactWorld::instance().step();
+        Random::seed(5);
+        std::vector<Collider*> all;
+        for (int i = 0; i < 400; ++i) {
+            auto* c = make<CircleCollider>("c", "Unit", Random::range(-3, 3), Random::range(-3, 3));
+            c->radius = Random::range(0.1f, 0.5f);
+            const uint32_t group = 2u << (i % kinds);
+            c->contactGroups = group;
+            c->contactMask = ~group;
+            all.push_back(c);
+        }
+        auto* wall = make<BoxCollider>("wall", "WallTop", 0, 2);
+        wall->size = {300, 0.5f};
+        all.push_back(wall);
+        auto* post = make<BoxCollider>("post", "WallLeft", -2, 0);
+        post->size = {0.5f, 4};
+        all.push_back(post);
+        auto* deaf = make<BoxCollider>("deaf", "WallRight", 2, 0); // meets only group 1 << 20: nothing here
+        deaf->size = {0.5f, 4};
+        deaf->contactMask = 1u << 20;
+        all.push_back(deaf);
+        expectSameAsBruteForce(all);
+        for (Collider* c : all) {
+            if (c == deaf) continue;
+            EXPECT_FALSE(ContactWorld::instance().inContact(*c, *deaf));
+        }
+        for (size_t i = 0; i + size_t(kinds) < 400; i += 7)
+            EXPECT_FALSE(ContactWorld::instance().inContact(*all[i], *all[i + size_t(kinds)]))
+                << "same group";
     }
-    auto* wall = make<BoxCollider>("wall", "WallTop", 0, 2);
-    wall->size = {300, 0.5f};
-    all.push_back(wall);
-    auto* post = make<BoxCollider>("post", "WallLeft", -2, 0);
-    post->size = {0.5f, 4};
-    all.push_back(post);
-    auto* deaf = make<BoxCollider>("deaf", "WallRight", 2, 0); // meets only group 8: nothing here
-    deaf->size = {0.5f, 4};
-    deaf->contactMask = 8;
-    all.push_back(deaf);
-    expectSameAsBruteForce(all);
-    for (Collider* c : all) {
-        if (c == deaf) continue;
-        EXPECT_FALSE(ContactWorld::instance().inContact(*c, *deaf));
-    }
-    for (size_t i = 0; i + 2 < 400; i += 2)
-        EXPECT_FALSE(ContactWorld::instance().inContact(*all[i], *all[i + 2])) << "same group";
 }
 
 // The listeners a collider calls follow its node's components: one added later hears the next contact,

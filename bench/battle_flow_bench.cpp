@@ -159,6 +159,8 @@ void BM_ThousandUnitsThreeThousandMissiles(benchmark::State& state) {
     // The contact pass's load: overlapping pairs and shape tests per tick.
     state.counters["contacts"] = static_cast<double>(engine::ContactWorld::instance().contactCount());
     state.counters["tests"] = static_cast<double>(engine::ContactWorld::instance().candidateTests());
+    state.counters["visits"] = static_cast<double>(engine::ContactWorld::instance().pairVisits());
+    state.counters["cell"] = static_cast<double>(engine::ContactWorld::instance().lastCellSize());
 }
 BENCHMARK(BM_ThousandUnitsThreeThousandMissiles)->Unit(benchmark::kMillisecond);
 

@@ -98,6 +98,8 @@ void MissileObject::onContactBegin(engine::Collider&, engine::Collider& other) {
 
 void MissileObject::hitUnit(UnitObject& unit) {
     if (m_isDead || unit.isDead()) return;
+    // A shot that passes through without a lightning strike changes nothing here: its place is not needed.
+    if (m_bPass && !m_bHaveLightingDamage) return;
     engine::Node* n = cachedTransform();
     const engine::Vec3 pos = n ? n->position() : engine::Vec3{};
     if (!m_bPass) {

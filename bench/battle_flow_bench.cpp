@@ -23,6 +23,7 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/layout/Layout.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/sdl_gfx.h"
 #include "engine/ui/SceneRenderer.h"
 #include "tests/balance/BalanceFixture.h"
@@ -155,6 +156,11 @@ void BM_ThousandUnitsThreeThousandMissiles(benchmark::State& state) {
     addBouncingShots(b);
     for (auto _ : state) Battle::tick();
     state.counters["missiles"] = static_cast<double>(b.units->m_arrMissileList.size());
+    // The contact pass's load: overlapping pairs and shape tests per tick.
+    state.counters["contacts"] = static_cast<double>(engine::ContactWorld::instance().contactCount());
+    state.counters["tests"] = static_cast<double>(engine::ContactWorld::instance().candidateTests());
+    state.counters["visits"] = static_cast<double>(engine::ContactWorld::instance().pairVisits());
+    state.counters["cell"] = static_cast<double>(engine::ContactWorld::instance().lastCellSize());
 }
 BENCHMARK(BM_ThousandUnitsThreeThousandMissiles)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,21 @@ template <class T, class Fetch> T* refetch(engine::Handle<T>& kept, Fetch fetch)
     kept = found && !found->isPendingDestroy() ? found : nullptr;
     return kept.get();
 }
+
+// The same for a component of the node itself, which also remembers a lookup that found nothing until
+// the node's components change (a unit without a clip player asks every frame).
+template <class T>
+T* refetchOwn(engine::Handle<T>& kept, ObjectBase::Miss& miss, const engine::Behaviour& self) {
+    if (T* t = kept.get(); t && !t->isPendingDestroy()) return t;
+    const engine::Node* n = self.node();
+    if (!n) return nullptr;
+    if (miss.known && miss.node == n && miss.version == n->componentsVersion()) return nullptr;
+    T* found = n->getComponent<T>();
+    kept = found && !found->isPendingDestroy() ? found : nullptr;
+    // A component marked for destruction is not remembered as a miss: its removal changes the version.
+    miss = {n, n->componentsVersion(), !found};
+    return kept.get();
+}
 } // namespace
 
 engine::Node* ObjectBase::cachedTransform() {
@@ -23,11 +38,11 @@ engine::Node* ObjectBase::cachedGameObject() {
 }
 
 engine::UiRect* ObjectBase::cachedRectTransform() {
-    return refetch(m_cachedRectTransform, [this] { return getComponent<engine::UiRect>(); });
+    return refetchOwn(m_cachedRectTransform, m_missRectTransform, *this);
 }
 
 engine::ClipPlayer* ObjectBase::cachedAnimation() {
-    return refetch(m_cachedAnimation, [this] { return getComponent<engine::ClipPlayer>(); });
+    return refetchOwn(m_cachedAnimation, m_missAnimation, *this);
 }
 
 engine::Animator* ObjectBase::cachedAnimator() {
@@ -37,5 +52,5 @@ engine::Animator* ObjectBase::cachedAnimator() {
 }
 
 engine::CanvasGroup* ObjectBase::cachedCanvasGroup() {
-    return refetch(m_cachedCanvasGroup, [this] { return getComponent<engine::CanvasGroup>(); });
+    return refetchOwn(m_cachedCanvasGroup, m_missCanvasGroup, *this);
 }

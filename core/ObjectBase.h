@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Handle.h"
 
@@ -29,6 +31,13 @@ public:
     // The alpha group on the node.
     engine::CanvasGroup* cachedCanvasGroup();
 
+    // A lookup on the node that found nothing, while the node's components stay as they were.
+    struct Miss {
+        const engine::Node* node = nullptr;
+        uint32_t version = 0;
+        bool known = false;
+    };
+
 private:
     engine::Handle<engine::Node> m_cachedTransform;
     engine::Handle<engine::Node> m_cachedGameObject;
@@ -36,4 +45,5 @@ private:
     engine::Handle<engine::ClipPlayer> m_cachedAnimation;
     engine::Handle<engine::Animator> m_cachedAnimator;
     engine::Handle<engine::CanvasGroup> m_cachedCanvasGroup;
+    Miss m_missRectTransform, m_missAnimation, m_missCanvasGroup;
 };

@@ -2,10 +2,16 @@
 
 #include "balance/LevelManager.h"
 #include "battle/actors/CarmeraShake.h"
+#include "battle/actors/ContactGroups.h"
 #include "battle/actors/EffectBase.h"
 #include "battle/actors/ResourceManager.h"
 #include "battle/actors/UnitObject.h"
 #include "engine/core/Node.h"
+
+void MissileObject::awake() {
+    MovingObj2D::awake();
+    ContactGroups::join(node(), ContactGroups::Missiles);
+}
 
 void MissileObject::init() {
     m_isDead = false;
@@ -92,6 +98,8 @@ void MissileObject::onContactBegin(engine::Collider&, engine::Collider& other) {
 
 void MissileObject::hitUnit(UnitObject& unit) {
     if (m_isDead || unit.isDead()) return;
+    // A shot that passes through without a lightning strike changes nothing here: its place is not needed.
+    if (m_bPass && !m_bHaveLightingDamage) return;
     engine::Node* n = cachedTransform();
     const engine::Vec3 pos = n ? n->position() : engine::Vec3{};
     if (!m_bPass) {

@@ -28,6 +28,8 @@ public:
     double m_damage = 0;
     int m_bounceCnt = 0;
 
+    // Its colliders join the shots' contact group.
+    void awake() override;
     // Alive again with its collider on (called last when it is built).
     void init();
     // Sets damage, flags, bounce count, timers, spin and launch effect for its kind.

@@ -6,6 +6,7 @@
 
 #include "balance/LevelManager.h"
 #include "battle/actors/ActorHooks.h"
+#include "battle/actors/ContactGroups.h"
 #include "battle/actors/DamageEffect.h"
 #include "battle/actors/EffectBase.h"
 #include "battle/actors/HPBar.h"
@@ -38,6 +39,7 @@ void UnitObject::setHeroName(std::string_view name) {
 
 void UnitObject::awake() {
     m_timeShowHP = 0;
+    ContactGroups::join(node(), ContactGroups::Units);
     engine::Handle<UnitObject> self = this;
     auto forward = [self](std::string_view name) {
         if (UnitObject* u = self.get()) u->onAnimationEvent(name);

@@ -76,6 +76,7 @@ Behaviour* Node::attach(std::unique_ptr<Behaviour> behaviour) {
     b->m_activeAndEnabled = false;
     b->m_pendingDestroy = isPendingDestroy();
     m_components.push_back(std::move(behaviour));
+    ++m_componentsVersion;
     world().registerBehaviour(b);
     b->refreshActive();
     return b;
@@ -126,9 +127,17 @@ bool Node::setParent(Node* parent, bool worldPositionStays) {
         logError("node \"" + m_name + "\" cannot become a child of itself or of its own descendant");
         return false;
     }
-    const Vec3 worldPos = position();
-    const Quat oldParentRot = m_parent ? m_parent->rotation() : Quat{};
-    const Vec3 oldParentScale = m_parent ? m_parent->lossyScale() : Vec3{1, 1, 1};
+    // The old world pose only when it is to be kept: a pooled object moved under a new parent with its
+    // local pose as it is needs none of it.
+    Vec3 worldPos{}, oldParentScale{1, 1, 1};
+    Quat oldParentRot{};
+    if (worldPositionStays) {
+        worldPos = position();
+        if (m_parent) {
+            oldParentRot = m_parent->rotation();
+            oldParentScale = m_parent->lossyScale();
+        }
+    }
     std::unique_ptr<Node> self = detach();
     m_parent = parent;
     append(siblingList(), siblingHoles(), std::move(self));

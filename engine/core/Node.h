@@ -107,6 +107,9 @@ public:
 
     // --- components ---
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return m_components; }
+    // Changes whenever a component is added or removed, so lists derived from the components (a
+    // collider's contact listeners) know when to be made again.
+    uint32_t componentsVersion() const { return m_componentsVersion; }
     // Creates a T on this node: awake() runs at once if the node is active, onEnable() follows,
     // start() comes before its first tick.
     template <class T, class... Args> T* addComponent(Args&&... args);
@@ -153,6 +156,16 @@ private:
     uint32_t m_childHoles = 0;
     uint32_t m_siblingIndex = 0; // where this node sits in its list
     std::vector<std::unique_ptr<Behaviour>> m_components;
+    uint32_t m_componentsVersion = 0;
+    // getComponent's kept answers (a per-type key and what it found), valid for m_lookupVersion.
+    struct Lookup {
+        const void* key = nullptr;
+        void* found = nullptr;
+    };
+    static constexpr unsigned kLookups = 4;
+    mutable Lookup m_lookups[kLookups];
+    mutable uint32_t m_lookupVersion = ~0u;
+    mutable unsigned m_nextLookup = 0;
     Vec3 m_localPosition{};
     Vec3 m_localEuler{};
     Vec3 m_localScale{1, 1, 1};
@@ -177,9 +190,23 @@ template <class T, class... Args> T* Node::addComponent(Args&&... args) {
 }
 
 template <class T> T* Node::getComponent() const {
+    // The last few answers are kept until the components change: a frame asks the same nodes for the
+    // same kinds again and again, and each miss of a cast compares type names.
+    static const char key = 0; // one per T
+    if (m_lookupVersion != m_componentsVersion) {
+        for (Lookup& l : m_lookups) l.key = nullptr;
+        m_lookupVersion = m_componentsVersion;
+    }
+    for (const Lookup& l : m_lookups)
+        if (l.key == &key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (const auto& c : m_components)
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (T* t = dynamic_cast<T*>(c.get())) {
+            found = t;
+            break;
+        }
+    m_lookups[m_nextLookup++ % kLookups] = {&key, const_cast<void*>(static_cast<const void*>(found))};
+    return found;
 }
 
 template <class T> void Node::getComponents(std::vector<T*>& out) const {

@@ -266,6 +266,7 @@ void World::destroyNow(Behaviour* b) {
     if (it == n->m_components.end()) return;
     std::unique_ptr<Behaviour> owned = std::move(*it);
     n->m_components.erase(it);
+    ++n->m_componentsVersion;
 }
 
 void World::destroyNow(Node* node) {

@@ -388,7 +388,16 @@ std::string layoutComponentName(std::type_index type) {
     return it == r.names.end() ? std::string() : it->second;
 }
 
+namespace {
+uint64_t g_parseCount = 0;
+}
+
+uint64_t Layout::parseCount() {
+    return g_parseCount;
+}
+
 std::shared_ptr<const Layout> Layout::parse(std::string_view text, std::string file, std::string& error) {
+    ++g_parseCount;
     json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) {
         ErrorSax sax;

@@ -3,6 +3,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Node.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +150,9 @@ public:
     // Parses text (file names the source in messages).
     static std::shared_ptr<const Layout> parse(std::string_view text, std::string file, std::string& error);
     static void clearCache();
+    // Files parsed since the start (cache misses of load and direct parses): tells a test that a stretch
+    // of play read no layout or template.
+    static uint64_t parseCount();
 
     // Checks that every binding and handler the binder needs is there and fits.
     bool check(const LayoutBinder& binder, std::string& error) const;

@@ -40,7 +40,9 @@ void Preloader::addGlyphs(std::string_view characters, int textSize, bool bold) 
 
 void Preloader::load(const Item& item) {
     if (item.kind == Kind::Glyphs) {
-        if (m_templatesOnly) return;
+        // While pictures wait for the first frame drawn, so do glyphs: a run that draws nothing opens no
+        // font.
+        if (m_templatesOnly || spriteDecodingDeferred()) return;
         // The pixel size labels ask for (see layoutText).
         const int px = std::max(1, int(std::lround(float(item.textSize) * spriteRasterScale())));
         for (char32_t cp : decodeUtf8(item.path)) (void)GlyphAtlas::instance().glyph(cp, px, item.bold);

@@ -24,7 +24,8 @@ public:
     // Templates only: compile them but leave every picture (and glyph) unloaded (a run that draws nothing).
     void setTemplatesOnly(bool on) { m_templatesOnly = on; }
     // Also rasterises these characters (UTF-8) for labels of this size and weight, at the current picture
-    // scale: the digits and signs of damage numbers and counters, say. One more item to do.
+    // scale: the digits and signs of damage numbers and counters, say. One more item to do. Skipped while
+    // sprite decoding is deferred (nothing is drawn yet, so no font is opened).
     void addGlyphs(std::string_view characters, int textSize, bool bold = false);
 
     size_t total() const { return m_items.size(); }

@@ -207,6 +207,25 @@ uint32_t ContactWorld::CellMap::bucket(int x, int y) const {
     return h & mask;
 }
 
+const std::vector<Collider::Listener>& Collider::listeners() {
+    Node* owner = node();
+    if (!m_listenersKnown || m_listenersVersion != owner->componentsVersion()) {
+        m_listeners.clear();
+        for (const auto& c : owner->components())
+            if (auto* l = dynamic_cast<ContactListener*>(c.get())) m_listeners.push_back({c.get(), l});
+        m_listenersVersion = owner->componentsVersion();
+        m_listenersKnown = true;
+    }
+    return m_listeners;
+}
+
+namespace {
+// Whether two colliders of these groups and masks take part in contacts with each other.
+bool meets(uint32_t groupsA, uint32_t maskA, uint32_t groupsB, uint32_t maskB) {
+    return (maskA & groupsB) != 0 && (maskB & groupsA) != 0;
+}
+} // namespace
+
 void ContactWorld::step() {
     // Pairs of colliders that left since the last pass end (a new collider reusing the id starts afresh).
     if (m_anyRemoved) {
@@ -217,6 +236,8 @@ void ContactWorld::step() {
     }
     const size_t n = m_colliders.size();
     m_shapes.resize(n);
+    m_groups.resize(n);
+    m_masks.resize(n);
     // Shapes first; with no fixed cell size the grid takes twice the mean collider extent.
     double extent = 0;
     size_t live = 0;
@@ -228,6 +249,8 @@ void ContactWorld::step() {
             continue;
         }
         c->computeShape(m_shapes[i]);
+        m_groups[i] = c->contactGroups;
+        m_masks[i] = c->contactMask;
         const Collider::Shape& s = m_shapes[i];
         const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
         if (std::isfinite(e) && e < 8) {
@@ -238,6 +261,7 @@ void ContactWorld::step() {
     float cell = m_cellSize;
     if (cell <= 0) cell = live ? std::clamp(float(2 * extent / double(live)), 0.05f, 8.0f) : 1.0f;
     m_lastCellSize = cell;
+    assignClasses();
     buildGrid(cell);
     findPairs();
 
@@ -259,12 +283,30 @@ void ContactWorld::step() {
         auto deliver = [&takesPart](const Handle<Collider>& mine, const Handle<Collider>& other) {
             if (!takesPart(mine) || !takesPart(other)) return;
             Node* owner = mine->node();
-            for (size_t k = 0; ContactListener::liveCount() > 0 && k < owner->components().size(); ++k) {
-                Behaviour* comp = owner->components()[k].get();
-                auto* l = dynamic_cast<ContactListener*>(comp);
-                if (!l || !comp->isActiveAndEnabled()) continue;
-                l->onContactBegin(*mine, *other);
-                if (!takesPart(mine) || !takesPart(other)) return;
+            if (ContactListener::liveCount() > 0) {
+                const uint32_t version = owner->componentsVersion();
+                const std::vector<Collider::Listener>& ls = mine->listeners();
+                size_t k = 0;
+                for (; k < ls.size(); ++k) {
+                    if (!ls[k].component->isActiveAndEnabled()) continue;
+                    ls[k].listener->onContactBegin(*mine, *other);
+                    if (!takesPart(mine) || !takesPart(other)) return;
+                    if (owner->componentsVersion() != version) break;
+                }
+                // A listener added or removed components: the rest are found on the node as it is now,
+                // after the one that just ran.
+                if (k < ls.size()) {
+                    const Behaviour* ran = ls[k].component;
+                    size_t c = 0;
+                    while (c < owner->components().size() && owner->components()[c].get() != ran) ++c;
+                    for (++c; c < owner->components().size(); ++c) {
+                        Behaviour* comp = owner->components()[c].get();
+                        auto* l = dynamic_cast<ContactListener*>(comp);
+                        if (!l || !comp->isActiveAndEnabled()) continue;
+                        l->onContactBegin(*mine, *other);
+                        if (!takesPart(mine) || !takesPart(other)) return;
+                    }
+                }
             }
             if (mine->onContactBegin) mine->onContactBegin(*other);
         };
@@ -273,8 +315,37 @@ void ContactWorld::step() {
     }
 }
 
-// Puts every collider into the cells its bounds cover. Entries are bucketed by a stable counting sort in
-// collider order, so inside a bucket they run by ascending id.
+void ContactWorld::assignClasses() {
+    const size_t n = m_colliders.size();
+    m_class.assign(n, 0);
+    m_classKeys.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (!m_colliders[i]) continue;
+        const std::pair<uint32_t, uint32_t> key{m_groups[i], m_masks[i]};
+        size_t c = 0;
+        while (c < m_classKeys.size() && m_classKeys[c] != key) ++c;
+        if (c == m_classKeys.size()) {
+            if (c == kMaxClasses) { // too many kinds: one class, each pair checks its groups
+                std::fill(m_class.begin(), m_class.end(), 0);
+                m_classKeys.assign(1, key);
+                m_classCount = 1;
+                m_classMeets[0][0] = true;
+                return;
+            }
+            m_classKeys.push_back(key);
+        }
+        m_class[i] = uint8_t(c);
+    }
+    m_classCount = std::max<unsigned>(1, unsigned(m_classKeys.size()));
+    for (unsigned a = 0; a < m_classKeys.size(); ++a)
+        for (unsigned b = 0; b < m_classKeys.size(); ++b)
+            m_classMeets[a][b] = meets(m_classKeys[a].first, m_classKeys[a].second, m_classKeys[b].first,
+                                       m_classKeys[b].second);
+    if (m_classKeys.empty()) m_classMeets[0][0] = true;
+}
+
+// Puts every collider into the cells its bounds cover. Entries are bucketed by (cell, class) with a stable
+// counting sort in collider order, so inside a cell they run class by class, each by ascending id.
 void ContactWorld::buildGrid(float cell) {
     const size_t n = m_colliders.size();
     const float inv = 1.0f / cell;
@@ -319,7 +390,8 @@ void ContactWorld::buildGrid(float cell) {
         while (buckets < entries * 2) buckets <<= 1;
         m_cellMap = {false, 0, 0, 1, uint32_t(buckets - 1)};
     }
-    m_bucketEnd.assign(buckets + 1, 0);
+    const uint32_t classes = m_classCount;
+    m_bucketEnd.assign(buckets * classes + 1, 0);
     m_entryBucket.resize(entries);
     m_sorted.resize(entries);
     for (size_t i = 0; i < n; ++i) {
@@ -328,12 +400,12 @@ void ContactWorld::buildGrid(float cell) {
         uint32_t g = slot.entryBegin;
         for (int y = slot.y0; y <= slot.y1; ++y)
             for (int x = slot.x0; x <= slot.x1; ++x) {
-                const uint32_t b = m_cellMap.bucket(x, y);
+                const uint32_t b = m_cellMap.bucket(x, y) * classes + m_class[i];
                 m_entryBucket[g++] = b;
                 ++m_bucketEnd[b + 1];
             }
     }
-    for (size_t b = 0; b < buckets; ++b) m_bucketEnd[b + 1] += m_bucketEnd[b];
+    for (size_t b = 0; b < buckets * classes; ++b) m_bucketEnd[b + 1] += m_bucketEnd[b];
     // m_bucketEnd[b] is the start of bucket b; filling moves it to the bucket's end.
     for (size_t i = 0; i < n; ++i) {
         const Slot& slot = m_slots[i];
@@ -344,14 +416,16 @@ void ContactWorld::buildGrid(float cell) {
             for (int x = slot.x0; x <= slot.x1; ++x, ++g) {
                 const uint32_t pos = m_bucketEnd[m_entryBucket[g]]++;
                 const uint32_t first = uint32_t(x == slot.x0) | uint32_t(y == slot.y0) << 1;
-                m_sorted[pos] = {{s.minX, s.minY, -s.maxX, -s.maxY}, int(i), first, x, y};
+                m_sorted[pos] = {
+                    {s.minX, s.minY, -s.maxX, -s.maxY}, int(i), m_groups[i], m_masks[i], first, x, y};
             }
     }
 }
 
 // Tests the entries of each bucket against each other, once per pair (in the pair's first common cell: the
 // one where each axis starts for at least one of the two), and the big colliders against everything. Inside a
-// bucket entries run by ascending id, so each candidate comes out as (lower id, higher id).
+// bucket entries run class by class, each class by ascending id; classes that do not meet are skipped, and
+// each candidate comes out as (lower id, higher id).
 void ContactWorld::findPairs() {
     if (m_cellMap.dense)
         findPairsIn<true>();
@@ -367,6 +441,7 @@ void ContactWorld::findPairs() {
             if (m_slots[j].kind == 2 &&
                 std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
                 continue;
+            if (!meets(m_groups[bi], m_masks[bi], m_groups[j], m_masks[j])) continue;
             const Collider::Shape& c = m_shapes[j];
             if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
             ++m_candidateTests;
@@ -381,52 +456,68 @@ template <bool Dense> void ContactWorld::findPairsIn() {
     m_newPairs.clear();
     m_candidateTests = 0;
     m_pairVisits = 0;
-    // Candidates of one bucket are gathered without a branch per visit, then shape-tested.
+    // Bucket k of the counting sort is class k % classes of cell k / classes; m_bucketEnd[k] is its end.
+    const size_t classes = m_classCount;
+    const size_t cells = (m_bucketEnd.size() - 1) / classes;
+    auto runBegin = [this](size_t k) -> size_t { return k == 0 ? 0 : m_bucketEnd[k - 1]; };
+    // Candidates of one cell are gathered without a branch per visit, then shape-tested.
     size_t most = 0;
-    for (size_t b = 0, begin = 0; b + 1 < m_bucketEnd.size(); ++b) {
-        const size_t end = m_bucketEnd[b];
-        most = std::max(most, end - begin);
-        begin = end;
-    }
+    for (size_t b = 0; b < cells; ++b)
+        most = std::max(most, size_t(m_bucketEnd[b * classes + classes - 1]) - runBegin(b * classes));
     m_candidates.resize(most * (most > 0 ? most - 1 : 0) / 2 + 1);
     uint64_t* const cand = m_candidates.data();
     uint64_t visits = 0;
-    for (size_t b = 0, begin = 0; b + 1 < m_bucketEnd.size(); ++b) {
-        const size_t end = m_bucketEnd[b];
-        if (end - begin < 2) {
-            begin = end;
-            continue;
-        }
-        visits += (end - begin) * (end - begin - 1) / 2;
-        size_t found = 0;
-        for (size_t i = begin; i + 1 < end; ++i) {
-            const Entry& ei = m_sorted[i];
-            // What another entry's bounds must not pass: maxX, maxY, -minX, -minY of this one.
-            const float reach[4] = {-ei.bounds[2], -ei.bounds[3], -ei.bounds[0], -ei.bounds[1]};
+    // Tests entry i against entries [from, to), adding the candidates at cand[found]; `ordered` when every
+    // id there is above i's (the same class of one cell), else each pair is put as (lower, higher).
+    auto visit = [&](size_t i, size_t from, size_t to, bool ordered, size_t found) {
+        const Entry& ei = m_sorted[i];
+        // What another entry's bounds must not pass: maxX, maxY, -minX, -minY of this one.
+        const float reach[4] = {-ei.bounds[2], -ei.bounds[3], -ei.bounds[0], -ei.bounds[1]};
 #if defined(__SSE2__)
-            const __m128 reach4 = _mm_loadu_ps(reach);
+        const __m128 reach4 = _mm_loadu_ps(reach);
 #endif
-            const uint32_t firstI = ei.firstCell;
-            const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
-            for (size_t q = i + 1; q < end; ++q) {
-                const Entry& ej = m_sorted[q];
-                // This is the pair's first common cell (so it is tested once) and the bounds overlap. A
-                // hashed bucket may mix cells.
+        const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
+        const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
+        for (size_t q = from; q < to; ++q) {
+            const Entry& ej = m_sorted[q];
+            // This is the pair's first common cell (so it is tested once) and the bounds overlap. A hashed
+            // bucket may mix cells.
 #if defined(__SSE2__)
-                const unsigned overlap =
-                    unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(ej.bounds), reach4)) == 0xf);
+            const unsigned overlap =
+                unsigned(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(ej.bounds), reach4)) == 0xf);
 #else
-                const unsigned overlap =
-                    unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
-                    unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
+            const unsigned overlap = unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
+                                     unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
 #endif
-                unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap;
-                if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
-                cand[found] = uint64_t(uint32_t(id)) << 32 | uint32_t(ej.id);
-                found += candidate;
+            unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap &
+                                 unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0);
+            if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
+            const uint32_t lo = ordered ? uint32_t(id) : uint32_t(std::min(id, ej.id));
+            const uint32_t hi = ordered ? uint32_t(ej.id) : uint32_t(std::max(id, ej.id));
+            cand[found] = uint64_t(lo) << 32 | hi;
+            found += candidate;
+        }
+        return found;
+    };
+    for (size_t b = 0; b < cells; ++b) {
+        const size_t k0 = b * classes;
+        const size_t cellBegin = runBegin(k0), cellEnd = m_bucketEnd[k0 + classes - 1];
+        if (cellEnd - cellBegin < 2) continue;
+        size_t found = 0;
+        for (size_t c1 = 0; c1 < classes; ++c1) {
+            const size_t b1 = runBegin(k0 + c1), e1 = m_bucketEnd[k0 + c1];
+            if (b1 == e1) continue;
+            if (m_classMeets[c1][c1] && e1 - b1 >= 2) {
+                visits += (e1 - b1) * (e1 - b1 - 1) / 2;
+                for (size_t i = b1; i + 1 < e1; ++i) found = visit(i, i + 1, e1, true, found);
+            }
+            for (size_t c2 = c1 + 1; c2 < classes; ++c2) {
+                const size_t b2 = runBegin(k0 + c2), e2 = m_bucketEnd[k0 + c2];
+                if (b2 == e2 || !m_classMeets[c1][c2]) continue;
+                visits += (e1 - b1) * (e2 - b2);
+                for (size_t i = b1; i < e1; ++i) found = visit(i, b2, e2, false, found);
             }
         }
-        begin = end;
         m_candidateTests += found;
         for (size_t k = 0; k < found; ++k) {
             const uint64_t p = cand[k];

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -34,6 +35,13 @@ public:
 
     Vec2 offset{};
     bool isTrigger = true;
+    // Contact groups: the collider belongs to the groups set in `contactGroups` and meets only colliders
+    // that belong to one of its `contactMask` groups and whose own mask takes one of its groups. Two
+    // colliders that do not meet are not even tested, so kinds that have nothing to say to each other (a
+    // crowd of walkers, a swarm of shots) cost the contact pass nothing. By default every collider is in
+    // group 1 and meets every other.
+    uint32_t contactGroups = 1;
+    uint32_t contactMask = ~0u;
     // Called for every contact begin of this collider (after the node's ContactListeners).
     std::function<void(Collider& other)> onContactBegin;
 
@@ -62,7 +70,18 @@ public:
 
 private:
     friend class ContactWorld;
+    // The node's contact listeners in component order, with their components, made again when the
+    // node's components change.
+    struct Listener {
+        Behaviour* component;
+        ContactListener* listener;
+    };
+    const std::vector<Listener>& listeners();
+
     int m_contactId = -1;
+    std::vector<Listener> m_listeners;
+    uint32_t m_listenersVersion = 0;
+    bool m_listenersKnown = false;
 };
 
 class CircleCollider final : public Collider {
@@ -109,6 +128,7 @@ private:
     struct Entry {
         float bounds[4]; // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
         int id;
+        uint32_t groups, mask;
         uint32_t firstCell; // bit 0: the collider's first column, bit 1: its first row
         int cellX, cellY;
     };
@@ -135,6 +155,15 @@ private:
     std::vector<Collider*> m_colliders;
     std::vector<int> m_freeIds;
     std::vector<Collider::Shape> m_shapes;
+    std::vector<uint32_t> m_groups, m_masks; // per id, this pass
+    // Colliders of one (groups, mask) pair form a class; inside a cell the entries run class by class, so
+    // two classes that do not meet (or a class that does not meet itself) are skipped whole.
+    static constexpr unsigned kMaxClasses = 8;
+    void assignClasses();
+    std::vector<uint8_t> m_class; // per id
+    std::vector<std::pair<uint32_t, uint32_t>> m_classKeys;
+    unsigned m_classCount = 1;
+    bool m_classMeets[kMaxClasses][kMaxClasses] = {};
     std::vector<Slot> m_slots;
     CellMap m_cellMap;
     std::vector<Entry> m_sorted;

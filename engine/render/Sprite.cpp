@@ -151,6 +151,9 @@ SpriteRef loadSprite(std::string_view path) {
 void setSpriteDecodingDeferred(bool on) {
     g_deferDecoding = on;
 }
+bool spriteDecodingDeferred() {
+    return g_deferDecoding;
+}
 
 void realizeDeferredSprites() {
     auto& d = deferred();

@@ -43,6 +43,7 @@ float spriteRasterScale();
 // realizeDeferredSprites(), which the scene renderer calls before it draws. A run that never draws then
 // never decodes a picture. A picture that fails to decode then stays empty (drawn as nothing).
 void setSpriteDecodingDeferred(bool on);
+bool spriteDecodingDeferred();
 // Decodes every sprite loaded while decoding was deferred (cheap when there is none).
 void realizeDeferredSprites();
 

@@ -69,7 +69,7 @@ Selectable* hitTest(Point2 p) {
     });
     for (uint32_t i : s.inputOrder) {
         const UiElement& e = s.elements[i];
-        if (!e.blocksRaycasts) continue;
+        if (!e.blocksRaycasts || !e.node->getComponent<Graphic>()) continue;
         bool target = false;
         for (const auto& c : e.node->components()) {
             if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->isActiveAndEnabled()) {

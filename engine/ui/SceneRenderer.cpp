@@ -35,9 +35,22 @@ void SceneRenderer::collect() {
         if (e->node() && e->isActiveAndEnabled()) e->draw(m_list, cam);
     layoutCanvases(cam, kReferenceWidth, kReferenceHeight, elements);
     for (const UiElement& e : elements) {
+        // The node's first picture or text comes from its kept lookup: nodes without one cost nothing, and
+        // the components before it need no cast.
+        Graphic* first = e.node->getComponent<Graphic>();
+        if (!first) continue;
         const auto& comps = e.node->components();
-        for (const auto& c : comps)
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) g->drawUi(m_list, e);
+        bool reached = false;
+        for (const auto& c : comps) {
+            Graphic* g = nullptr;
+            if (c.get() == first) {
+                g = first;
+                reached = true;
+            } else if (reached) {
+                g = dynamic_cast<Graphic*>(c.get());
+            }
+            if (g && g->isActiveAndEnabled()) g->drawUi(m_list, e);
+        }
     }
 }
 

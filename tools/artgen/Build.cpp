@@ -126,7 +126,7 @@ BuildResult buildArt(const BuildFolders& folders, engine::ImageDecoder& decoderR
     for (const auto& [key, svg] : out.sheetPictures) jobs.push_back({key, &svg, false, {}});
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    std::mutex errorMutex;
+    std::mutex errorMutex, decodeMutex;
     auto worker = [&] {
         for (size_t i; (i = next++) < jobs.size();) {
             Job& job = jobs[i];
@@ -135,8 +135,13 @@ BuildResult buildArt(const BuildFolders& folders, engine::ImageDecoder& decoderR
             const fs::path svgFile = work / (name + ".svg");
             std::string error;
             int nw = 0, nh = 0;
-            bool ok = writeText(svgFile, *job.svg) && decoder &&
-                      decoder->decode(svgFile, 1.0f, job.image, nw, nh, error);
+            bool ok = writeText(svgFile, *job.svg) && decoder;
+            if (ok) {
+                // The picture library's vector loader is not safe on several threads at once (pictures
+                // came out empty); the threads still share the trimming and the PNG encoding.
+                std::lock_guard lock(decodeMutex);
+                ok = decoder->decode(svgFile, 1.0f, job.image, nw, nh, error);
+            }
             if (ok && job.shipped && out.trimmed.count(job.key)) job.offset = trim(job.image);
             if (ok && job.shipped) {
                 const fs::path png = assets / (job.key + ".png");

@@ -202,6 +202,18 @@ TEST_F(FeedbackTest, CachedHandlesAreFetchedAgainOnceTheirObjectIsGone) {
     EXPECT_EQ(unit->cachedAnimator(), second);
     EXPECT_EQ(unit->cachedTransform(), unit->node());
     EXPECT_EQ(unit->cachedRectTransform(), nullptr);
+
+    // A lookup that found nothing is remembered only until the node's components change.
+    EXPECT_EQ(unit->cachedAnimation(), nullptr);
+    EXPECT_EQ(unit->cachedAnimation(), nullptr);
+    auto* clips = unit->node()->addComponent<engine::ClipPlayer>();
+    EXPECT_EQ(unit->cachedAnimation(), clips);
+    engine::destroy(clips);
+    EXPECT_EQ(unit->cachedAnimation(), nullptr);
+    tick();
+    EXPECT_EQ(unit->cachedAnimation(), nullptr);
+    auto* again = unit->node()->addComponent<engine::ClipPlayer>();
+    EXPECT_EQ(unit->cachedAnimation(), again);
 }
 
 TEST_F(FeedbackTest, ASkinSlotPathThatNamesNoNodeIsReported) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/DebugBattle.h"
@@ -9,12 +12,16 @@
 #include "battle/flow/UnitManager.h"
 #include "battle/flow/sceneGame.h"
 #include "core/GameManager.h"
+#include "core/LoadingManager.h"
 #include "data/DataManager.h"
 #include "data/save/SaveText.h"
 #include "engine/core/Input.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/layout/Layout.h"
+#include "engine/render/Font.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "tests/support/PlayRun.h"
 
@@ -167,6 +174,87 @@ TEST(BattlePlay, TheSceneEndsQuietlyDuringAndAfterABattle) {
         EXPECT_EQ(unitsOut > 0, !backOnTheMenu) << "the battle was on when the scene ended";
         EXPECT_EQ(logged, std::vector<std::string>{});
     }
+}
+
+// Counts what is decoded and rasterised: every picture is a small square, every glyph a small box.
+struct CountingDecoder : engine::ImageDecoder {
+    int decoded = 0;
+    bool decode(const std::filesystem::path&, float, engine::Bitmap& out, int& w, int& h,
+                std::string&) override {
+        ++decoded;
+        out = engine::Bitmap(4, 4, {255, 255, 255, 255});
+        w = h = 4;
+        return true;
+    }
+};
+struct CountingFont : engine::FontRasterizer {
+    std::set<std::tuple<char32_t, int, bool>> rendered;
+    std::string error() const override { return {}; }
+    engine::FontMetrics metrics(int px, bool) override { return {px, -px / 4, px + px / 4}; }
+    bool renderGlyph(char32_t cp, int px, bool bold, engine::GlyphBitmap& out) override {
+        rendered.emplace(cp, px, bold);
+        out = engine::GlyphBitmap{};
+        out.width = out.height = 2;
+        out.advance = px / 2;
+        out.coverage.assign(4, 255);
+        return true;
+    }
+};
+
+// Once the loading scene has opened the menu, a battle with units walking in, shots, hits, effects and
+// damage numbers reads no template and decodes no picture; the damage digits are rasterised already.
+TEST(BattlePlay, AfterTheLoadingSceneABattleLoadsNothingMore) {
+    CountingDecoder decoder;
+    CountingFont font;
+    engine::ImageDecoder* previousDecoder = engine::imageDecoder();
+    engine::FontRasterizer* previousFont = engine::fontRasterizer();
+    engine::setImageDecoder(&decoder);
+    engine::setFontRasterizer(&font);
+
+    PlayScript s;
+    s.seed = 11;
+    s.ticks = 900;
+    GameData r;
+    DataManager::initGameData(r);
+    r.lv = 1;
+    r.lastSaveTime = kPlayStartTicks;
+    s.record = r;
+    s.input = "150 down 360 500\n890 up 360 500\n";
+    int decodedAtMenu = -1;
+    uint64_t parsedAtMenu = 0;
+    std::set<std::tuple<char32_t, int, bool>> glyphsAtMenu;
+    s.actions = {{kEnterTick, [&] {
+                      decodedAtMenu = decoder.decoded;
+                      parsedAtMenu = engine::Layout::parseCount();
+                      glyphsAtMenu = font.rendered;
+                      scheduleDebugBattle({GameDef::GameType_Normal, 0});
+                  }}};
+    for (std::int64_t t = 160; t < s.ticks; t += 6) s.actions.push_back({t, aimAtAUnit});
+    bool checked = false;
+    s.atEnd = [&] {
+        checked = true;
+        EXPECT_GT(DataManager::cur().achievementKillEnermyCnt, 0) << "shots hit and killed";
+        EXPECT_GT(decodedAtMenu, 100) << "the loading scene decoded the battle's pictures";
+        EXPECT_EQ(decoder.decoded, decodedAtMenu) << "pictures decoded during the battle";
+        EXPECT_EQ(engine::Layout::parseCount(), parsedAtMenu) << "templates read during the battle";
+        const int damagePx =
+            int(std::lround(float(LoadingManager::DAMAGE_TEXT_SIZE) * engine::spriteRasterScale()));
+        auto isDamageGlyph = [&](const std::tuple<char32_t, int, bool>& g) {
+            return std::get<1>(g) == damagePx && std::get<2>(g) &&
+                   LoadingManager::DAMAGE_GLYPHS.find(char(std::get<0>(g))) != std::string_view::npos;
+        };
+        size_t damageGlyphsAtMenu = 0;
+        for (const auto& g : glyphsAtMenu) damageGlyphsAtMenu += isDamageGlyph(g) ? 1 : 0;
+        EXPECT_EQ(damageGlyphsAtMenu, LoadingManager::DAMAGE_GLYPHS.size()) << "every damage glyph preloaded";
+        for (const auto& g : font.rendered)
+            EXPECT_FALSE(!glyphsAtMenu.count(g) && isDamageGlyph(g))
+                << "damage glyph rasterised in the battle: " << char(std::get<0>(g));
+    };
+    const PlayOutcome out = play(s);
+    engine::setImageDecoder(previousDecoder);
+    engine::setFontRasterizer(previousFont);
+    ASSERT_EQ(out.error, "");
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

@@ -125,6 +125,33 @@ TEST_F(SceneTest, FindByNamePathAndComponents) {
     EXPECT_FALSE(hud->setParent(coins)); // no cycles
 }
 
+// getComponent keeps its last answers; they follow the node's components as they are added and removed,
+// also when more kinds are asked for than it keeps.
+TEST_F(SceneTest, ComponentLookupsFollowAddedAndRemovedComponents) {
+    struct A : engine::Behaviour {};
+    struct B : engine::Behaviour {};
+    struct C : engine::Behaviour {};
+    struct D : engine::Behaviour {};
+    struct E : engine::Behaviour {};
+    struct AA : A {};
+    Node* n = Node::create("n");
+    auto* a = n->addComponent<A>();
+    auto askAll = [n] {
+        return std::vector<const void*>{n->getComponent<A>(), n->getComponent<B>(), n->getComponent<C>(),
+                                        n->getComponent<D>(), n->getComponent<E>(), n->getComponent<AA>()};
+    };
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(askAll(), (std::vector<const void*>{a, nullptr, nullptr, nullptr, nullptr, nullptr}));
+    auto* b = n->addComponent<B>();
+    auto* aa = n->addComponent<AA>();
+    EXPECT_EQ(askAll(), (std::vector<const void*>{a, b, nullptr, nullptr, nullptr, aa}));
+    engine::destroy(a);
+    EXPECT_EQ(n->getComponent<A>(), a) << "still there until the end of the tick";
+    engine::world().tick();
+    EXPECT_EQ(askAll(), (std::vector<const void*>{aa, b, nullptr, nullptr, nullptr, aa}));
+    EXPECT_EQ(static_cast<const Node*>(n)->getComponent<const B>(), b);
+}
+
 TEST_F(SceneTest, TransformsEulerAsSetAndMirroring) {
     Node* root = Node::create("root");
     root->setLocalPosition(1, 2, 0);

@@ -139,7 +139,9 @@ static void expectSameAsBruteForce(const std::vector<Collider*>& all) {
         for (size_t j = i + 1; j < all.size(); ++j) {
             Collider::Shape b;
             all[j]->computeShape(b);
-            if (shapesOverlap(a, b)) {
+            const bool meet = (all[i]->contactMask & all[j]->contactGroups) != 0 &&
+                              (all[j]->contactMask & all[i]->contactGroups) != 0;
+            if (meet && shapesOverlap(a, b)) {
                 ++brute;
                 EXPECT_TRUE(ContactWorld::instance().inContact(*all[i], *all[j]));
             }
@@ -172,6 +174,78 @@ TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
     floor->size = {20, 0.5f}; // spans many cells of the grid
     all.push_back(floor);
     expectSameAsBruteForce(all);
+}
+
+// Colliders meet only those of the groups their masks take, both ways: a crowd of walkers and a swarm of
+// shots that ignore their own kind, walls that meet everything, a wall too big for the grid.
+TEST_F(Contacts, GroupsThatDoNotMeetAreNeverPaired) {
+    // Two kinds, and more kinds than the pass sorts cells by (each pair then checks its groups).
+    for (const int kinds : {2, 12}) {
+        SCOPED_TRACE(kinds);
+        world().clear();
+        ContactWorld::instance().step();
+        Random::seed(5);
+        std::vector<Collider*> all;
+        for (int i = 0; i < 400; ++i) {
+            auto* c = make<CircleCollider>("c", "Unit", Random::range(-3, 3), Random::range(-3, 3));
+            c->radius = Random::range(0.1f, 0.5f);
+            const uint32_t group = 2u << (i % kinds);
+            c->contactGroups = group;
+            c->contactMask = ~group;
+            all.push_back(c);
+        }
+        auto* wall = make<BoxCollider>("wall", "WallTop", 0, 2);
+        wall->size = {300, 0.5f};
+        all.push_back(wall);
+        auto* post = make<BoxCollider>("post", "WallLeft", -2, 0);
+        post->size = {0.5f, 4};
+        all.push_back(post);
+        auto* deaf = make<BoxCollider>("deaf", "WallRight", 2, 0); // meets only group 1 << 20: nothing here
+        deaf->size = {0.5f, 4};
+        deaf->contactMask = 1u << 20;
+        all.push_back(deaf);
+        expectSameAsBruteForce(all);
+        for (Collider* c : all) {
+            if (c == deaf) continue;
+            EXPECT_FALSE(ContactWorld::instance().inContact(*c, *deaf));
+        }
+        for (size_t i = 0; i + size_t(kinds) < 400; i += 7)
+            EXPECT_FALSE(ContactWorld::instance().inContact(*all[i], *all[i + size_t(kinds)]))
+                << "same group";
+    }
+}
+
+// The listeners a collider calls follow its node's components: one added later hears the next contact,
+// one added by a listener during a contact hears that contact too, a removed one hears nothing more.
+TEST_F(Contacts, ListenersFollowTheNodesComponents) {
+    struct Adder : Behaviour, ContactListener {
+        Recorder* added = nullptr;
+        void onContactBegin(Collider&, Collider&) override {
+            if (!added) added = node()->addComponent<Recorder>();
+        }
+    };
+    auto* unit = make<CircleCollider>("unit", "Unit", 0, 0);
+    auto* first = unit->node()->addComponent<Recorder>();
+    make<CircleCollider>("probe", "Probe", 5, 0);
+    auto meet = [&] {
+        unit->node()->setLocalPosition(0, 0);
+        world().tick();
+        unit->node()->setLocalPosition(5, 0);
+        world().tick();
+    };
+    meet();
+    EXPECT_EQ(first->hits.size(), 1u);
+
+    auto* adder = unit->node()->addComponent<Adder>();
+    meet();
+    EXPECT_EQ(first->hits.size(), 2u);
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_EQ(adder->added->hits.size(), 1u) << "added during the contact, it hears the same contact";
+
+    destroy(first);
+    world().tick();
+    meet();
+    EXPECT_EQ(adder->added->hits.size(), 2u);
 }
 
 TEST_F(Contacts, FarApartCrowdsFindTheSamePairsAsBruteForce) {

@@ -64,6 +64,17 @@ std::string captureOutput(std::vector<std::string> argv) {
     return out;
 }
 
+// Whether the machine has a GPU the window's OpenGL could use: a DRM render node or a vendor's own device.
+bool hasGraphicsDevice() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+}
+
 bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
@@ -442,7 +453,15 @@ SdlRenderDevice::SdlRenderDevice(SDL_Window* window, int logicalWidth, int logic
     : m_impl(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasGraphicsDevice()) {
+        // No GPU: OpenGL would be a CPU rasteriser too, dearer to draw with and some 60 MB of libraries
+        // bigger. Draw with SDL's own software renderer straight into the window's pixels (not through a
+        // GL texture either).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
         logError(std::string("cannot create a renderer: ") + SDL_GetError());

@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,6 +35,10 @@ static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
+
+// The format of the renderer's textures (and of the offscreen picture): SDL's software blitters have
+// their fast alpha blending for it (into itself and into the usual 0xRRGGBB window surfaces).
+constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Runs a program (no shell) and returns what it wrote to stdout; empty on any failure.
 std::string captureOutput(std::vector<std::string> argv) {
@@ -428,6 +433,7 @@ struct SdlRenderDevice::Impl {
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
         int w = 0, h = 0;
+        Rgba8 color{255, 255, 255, 255}; // the colour and alpha modulation set on the texture
     };
     std::unordered_map<TextureId, Entry> textures;
     SDL_Surface* surface = nullptr; // offscreen target
@@ -436,7 +442,7 @@ struct SdlRenderDevice::Impl {
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::offscreen(int width, int height) {
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->m_impl = std::make_unique<Impl>();
-    d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (d->m_impl->surface) d->m_renderer = SDL_CreateSoftwareRenderer(d->m_impl->surface);
     if (!d->m_renderer) logError(std::string("cannot create an offscreen renderer: ") + SDL_GetError());
     return d;
@@ -499,34 +505,147 @@ void SdlRenderDevice::beginFrame(int, int, Color clear) {
     SDL_RenderFillRect(m_renderer, &all);
 }
 
+namespace {
+
+// An axis-aligned quad whose picture is not turned: drawn as one rectangle copy (a blit) instead of two
+// triangles, which SDL's software renderer fills pixel by pixel.
+struct RectQuad {
+    SDL_FRect dst;
+    SDL_Rect src;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    Rgba8 color;
+};
+
+bool sameColor(Rgba8 a, Rgba8 b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Texel position of a texture coordinate when it falls on a texel edge (the rectangle copy takes whole
+// texels; anything else stays triangles so the picture does not shift).
+bool wholeTexel(float uv, int size, int& out) {
+    const float t = uv * float(size);
+    const float r = std::round(t);
+    if (std::fabs(t - r) > 0.01f) return false;
+    out = int(r);
+    return true;
+}
+
+// Whether indices[k..k+5] are the quad a b c, c d a over an axis-aligned rectangle with its picture
+// mapped straight (possibly mirrored) and one colour; fills q.
+bool asRectQuad(std::span<const Vertex> v, std::span<const int> idx, size_t k, int texW, int texH,
+                RectQuad& q) {
+    const int ia = idx[k], ib = idx[k + 1], ic = idx[k + 2], id = idx[k + 4];
+    if (idx[k + 3] != ic || idx[k + 5] != ia) return false;
+    const int n = int(v.size());
+    if (ia < 0 || ib < 0 || ic < 0 || id < 0 || ia >= n || ib >= n || ic >= n || id >= n) return false;
+    const Vertex &a = v[size_t(ia)], &b = v[size_t(ib)], &c = v[size_t(ic)], &d = v[size_t(id)];
+    if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color))
+        return false;
+    // a-b along x, b-c along y (or a-b along y, b-c along x), and the texture follows the same axes.
+    const bool xFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    const bool yFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!xFirst && !yFirst) return false;
+    const bool uvXFirst = a.v == b.v && b.u == c.u && c.v == d.v && d.u == a.u;
+    const bool uvYFirst = a.u == b.u && b.v == c.v && c.u == d.u && d.v == a.v;
+    if (xFirst ? !uvXFirst : !uvYFirst) return false;
+    const float x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
+    const float u0 = a.u, u1 = c.u, v0 = a.v, v1 = c.v;
+    if (x0 == x1 || y0 == y1) return false;
+    q.dst = {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    q.color = a.color;
+    q.flip = SDL_FLIP_NONE;
+    if (texW == 0) return true; // untextured
+    int su0, su1, sv0, sv1;
+    if (!wholeTexel(u0, texW, su0) || !wholeTexel(u1, texW, su1) || !wholeTexel(v0, texH, sv0) ||
+        !wholeTexel(v1, texH, sv1) || su0 == su1 || sv0 == sv1)
+        return false;
+    q.src = {std::min(su0, su1), std::min(sv0, sv1), std::abs(su1 - su0), std::abs(sv1 - sv0)};
+    if (q.src.x < 0 || q.src.y < 0 || q.src.x + q.src.w > texW || q.src.y + q.src.h > texH) return false;
+    if ((x1 < x0) != (u1 < u0)) q.flip = SDL_RendererFlip(q.flip | SDL_FLIP_HORIZONTAL);
+    if ((y1 < y0) != (v1 < v0)) q.flip = SDL_RendererFlip(q.flip | SDL_FLIP_VERTICAL);
+    return true;
+}
+
+} // namespace
+
+SDL_Texture* SdlRenderDevice::textureFor(TextureId texture, int& w, int& h) {
+    const Bitmap* img = TextureStore::instance().image(texture);
+    if (!img) return nullptr;
+    Impl::Entry& e = m_impl->textures[texture];
+    uint32_t version = TextureStore::instance().version(texture);
+    if (!e.texture || e.version != version) {
+        if (e.texture && (e.w != img->width || e.h != img->height)) {
+            SDL_DestroyTexture(e.texture);
+            e.texture = nullptr;
+        }
+        if (!e.texture)
+            e.texture = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, img->width,
+                                          img->height);
+        if (e.texture) {
+            // Our pictures are RGBA bytes; the renderer's blitters are quickest on 0xAARRGGBB words.
+            std::vector<uint32_t> words(size_t(img->width) * size_t(img->height));
+            SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->pixels.data(),
+                              img->width * 4, kTextureFormat, words.data(), img->width * 4);
+            SDL_UpdateTexture(e.texture, nullptr, words.data(), img->width * 4);
+        }
+        e.version = version;
+        e.w = img->width;
+        e.h = img->height;
+    }
+    w = e.w;
+    h = e.h;
+    return e.texture;
+}
+
 void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                                     std::span<const int> indices) {
     if (!m_renderer || vertices.empty()) return;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    SDL_Texture* tex = nullptr;
-    if (const Bitmap* img = TextureStore::instance().image(texture)) {
-        Impl::Entry& e = m_impl->textures[texture];
-        uint32_t version = TextureStore::instance().version(texture);
-        if (!e.texture || e.version != version) {
-            if (e.texture && (e.w != img->width || e.h != img->height)) {
-                SDL_DestroyTexture(e.texture);
-                e.texture = nullptr;
-            }
-            if (!e.texture)
-                e.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                              img->width, img->height);
-            if (e.texture) SDL_UpdateTexture(e.texture, nullptr, img->pixels.data(), img->width * 4);
-            e.version = version;
-            e.w = img->width;
-            e.h = img->height;
+    int texW = 0, texH = 0;
+    SDL_Texture* tex = textureFor(texture, texW, texH);
+    Impl::Entry* entry = tex ? &m_impl->textures[texture] : nullptr;
+    if (tex) SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    if (TextureStore::instance().image(texture) && !tex) return; // the texture could not be made
+
+    // Runs of quads go out as rectangle copies, everything between them as triangles, in order.
+    size_t pending = 0; // first index not drawn yet
+    auto flushTriangles = [&](size_t upTo) {
+        if (upTo <= pending) return;
+        if (entry && !sameColor(entry->color, Rgba8{})) {
+            // The triangles carry their own colours; a copy's modulation must not tint them.
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            entry->color = Rgba8{};
         }
-        tex = e.texture;
-        if (tex) SDL_SetTextureBlendMode(tex, mode);
-    } else {
-        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+        SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                           int(vertices.size()), indices.data() + pending, int(upTo - pending));
+    };
+    RectQuad q;
+    size_t k = 0;
+    if (m_rectCopies) {
+        for (; k + 6 <= indices.size(); k += 3) {
+            if (!asRectQuad(vertices, indices, k, texW, texH, q)) continue;
+            flushTriangles(k);
+            if (tex) {
+                if (!sameColor(entry->color, q.color)) {
+                    SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
+                    SDL_SetTextureAlphaMod(tex, q.color.a);
+                    entry->color = q.color;
+                }
+                if (q.flip == SDL_FLIP_NONE)
+                    SDL_RenderCopyF(m_renderer, tex, &q.src, &q.dst);
+                else
+                    SDL_RenderCopyExF(m_renderer, tex, &q.src, &q.dst, 0.0, nullptr, q.flip);
+            } else {
+                SDL_SetRenderDrawColor(m_renderer, q.color.r, q.color.g, q.color.b, q.color.a);
+                SDL_RenderFillRectF(m_renderer, &q.dst);
+            }
+            k += 3; // with the loop's step: past both triangles
+            pending = k + 3;
+        }
     }
-    SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
-                       int(vertices.size()), indices.data(), int(indices.size()));
+    flushTriangles(indices.size());
 }
 
 void SdlRenderDevice::endFrame() {

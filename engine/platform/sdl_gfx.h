@@ -7,6 +7,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -33,7 +34,8 @@ void stopPlatformServices();
 // Where the CJK font is: known Debian paths first, then fontconfig. Empty when not found.
 std::string findCjkFontFile(bool bold);
 
-// Draws batches through SDL_Renderer (SDL_RenderGeometry) into a window, letterboxed to the logical size.
+// Draws batches through SDL_Renderer into a window, letterboxed to the logical size: axis-aligned quads
+// as rectangle copies, everything else as triangles (SDL_RenderGeometry).
 class SdlRenderDevice final : public RenderDevice {
 public:
     // Creates an accelerated renderer for the window (software as a fallback); check ok().
@@ -54,12 +56,17 @@ public:
     void endFrame() override;
     // The offscreen picture (empty for a window device).
     Bitmap readPixels() const;
+    // Axis-aligned unturned quads as rectangle copies (on by default); off draws every triangle.
+    void setRectCopies(bool on) { m_rectCopies = on; }
 
 private:
     SdlRenderDevice() = default;
+    // The renderer's copy of a picture, made or refreshed when the picture changed; null for none.
+    SDL_Texture* textureFor(TextureId texture, int& w, int& h);
     struct Impl;
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<Impl> m_impl;
+    bool m_rectCopies = true;
 };
 
 } // namespace engine

@@ -98,6 +98,17 @@ void BM_BattleFrameSdlSoftwareRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrameSdlSoftwareRenderer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Gathering the frame's draw list alone (what both renderers above start with).
+void BM_BattleFrameCollect(benchmark::State& state) {
+    Battle battle;
+    SceneRenderer& r = SceneRenderer::instance();
+    for (auto _ : state) {
+        r.collect();
+        benchmark::DoNotOptimize(r.drawList().itemCount());
+    }
+}
+BENCHMARK(BM_BattleFrameCollect)->Unit(benchmark::kMillisecond);
+
 // The battle's own tick (every unit, missile, pickup, the HUD refreshes and the input) without drawing.
 void BM_BattleTick(benchmark::State& state) {
     Battle battle;

@@ -495,8 +495,11 @@ float SdlRenderDevice::outputScale() const {
 void SdlRenderDevice::beginFrame(int, int, Color clear) {
     if (!m_renderer) return;
     Rgba8 c = toRgba8(clear);
+    // Plain stores, not blends (the draw blend mode is whatever the last frame left).
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255); // letterbox bars
     SDL_RenderClear(m_renderer);
+    if (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255) return; // the bars' colour already
     int lw = 0, lh = 0;
     SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
     if (lw == 0) SDL_GetRendererOutputSize(m_renderer, &lw, &lh);

@@ -437,13 +437,53 @@ struct SdlRenderDevice::Impl {
     };
     std::unordered_map<TextureId, Entry> textures;
     SDL_Surface* surface = nullptr; // offscreen target
+
+    // A piece of a picture stretched once to the size it is drawn at, for software renderers, whose
+    // stretching blend goes through temporary pictures on every copy.
+    struct ScaledKey {
+        TextureId texture;
+        int x, y, w, h, outW, outH;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const {
+            size_t h = k.texture;
+            for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH}) h = h * 1000003u ^ size_t(uint32_t(v));
+            return h;
+        }
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+        uint64_t lastFrame = 0;
+        Rgba8 color{255, 255, 255, 255};
+    };
+    bool software = false;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+    size_t scaledPixels = 0;
+    uint64_t frame = 0;
+
+    void dropScaled(std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::iterator it) {
+        scaledPixels -= size_t(it->first.outW) * size_t(it->first.outH);
+        SDL_DestroyTexture(it->second.texture);
+        scaled.erase(it);
+    }
 };
+
+namespace {
+
+// Stretched pieces kept at most (pixels; 16 MB), and how many frames an unused one stays.
+constexpr size_t kScaledPixelBudget = 4u << 20;
+constexpr uint64_t kScaledKeepFrames = 120;
+
+} // namespace
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::offscreen(int width, int height) {
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->m_impl = std::make_unique<Impl>();
     d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (d->m_impl->surface) d->m_renderer = SDL_CreateSoftwareRenderer(d->m_impl->surface);
+    d->m_impl->software = true;
     if (!d->m_renderer) logError(std::string("cannot create an offscreen renderer: ") + SDL_GetError());
     return d;
 }
@@ -474,9 +514,12 @@ SdlRenderDevice::SdlRenderDevice(SDL_Window* window, int logicalWidth, int logic
         return;
     }
     SDL_RenderSetLogicalSize(m_renderer, logicalWidth, logicalHeight);
+    SDL_RendererInfo info{};
+    m_impl->software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+    while (!m_impl->scaled.empty()) m_impl->dropScaled(m_impl->scaled.begin());
     for (auto& [id, e] : m_impl->textures)
         if (e.texture) SDL_DestroyTexture(e.texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -494,6 +537,12 @@ float SdlRenderDevice::outputScale() const {
 
 void SdlRenderDevice::beginFrame(int, int, Color clear) {
     if (!m_renderer) return;
+    ++m_impl->frame;
+    for (auto it = m_impl->scaled.begin(); it != m_impl->scaled.end();) {
+        auto next = std::next(it);
+        if (m_impl->frame - it->second.lastFrame > kScaledKeepFrames) m_impl->dropScaled(it);
+        it = next;
+    }
     Rgba8 c = toRgba8(clear);
     // Plain stores, not blends (the draw blend mode is whatever the last frame left).
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
@@ -600,6 +649,53 @@ SDL_Texture* SdlRenderDevice::textureFor(TextureId texture, int& w, int& h) {
     return e.texture;
 }
 
+SDL_Texture* SdlRenderDevice::scaledPiece(TextureId texture, const SDL_Rect& src, const SDL_FRect& dst,
+                                          Rgba8*& modulation) {
+    if (!m_impl->software) return nullptr;
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(m_renderer, &sx, &sy);
+    // The size the renderer will blit at (it truncates the scaled rectangle as here).
+    const int outW = int(dst.w * sx), outH = int(dst.h * sy);
+    if (outW <= 0 || outH <= 0 || (outW == src.w && outH == src.h)) return nullptr;
+    const Bitmap* img = TextureStore::instance().image(texture);
+    if (!img) return nullptr;
+    const uint32_t version = TextureStore::instance().version(texture);
+    Impl::ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH};
+    auto it = m_impl->scaled.find(key);
+    if (it != m_impl->scaled.end() && it->second.version != version) {
+        m_impl->dropScaled(it);
+        it = m_impl->scaled.end();
+    }
+    if (it == m_impl->scaled.end()) {
+        const size_t pixels = size_t(outW) * size_t(outH);
+        if (m_impl->scaledPixels + pixels > kScaledPixelBudget) return nullptr; // stretched as it goes
+        // Stretched as the renderer would: smooth or nearest, as the texture is set to.
+        SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(m_impl->textures[texture].texture, &scaleMode);
+        auto stretch = [scaleMode](SDL_Surface* from, SDL_Surface* to) {
+            return scaleMode == SDL_ScaleModeNearest ? SDL_SoftStretch(from, nullptr, to, nullptr)
+                                                     : SDL_SoftStretchLinear(from, nullptr, to, nullptr);
+        };
+        SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, kTextureFormat);
+        SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, kTextureFormat);
+        SDL_Texture* made = nullptr;
+        if (piece && big &&
+            SDL_ConvertPixels(src.w, src.h, SDL_PIXELFORMAT_RGBA32,
+                              img->pixels.data() + (size_t(src.y) * size_t(img->width) + size_t(src.x)),
+                              img->width * 4, kTextureFormat, piece->pixels, piece->pitch) == 0 &&
+            stretch(piece, big) == 0)
+            made = SDL_CreateTextureFromSurface(m_renderer, big);
+        SDL_FreeSurface(piece);
+        SDL_FreeSurface(big);
+        if (!made) return nullptr;
+        it = m_impl->scaled.emplace(key, Impl::Scaled{made, version, 0, {}}).first;
+        m_impl->scaledPixels += pixels;
+    }
+    it->second.lastFrame = m_impl->frame;
+    modulation = &it->second.color;
+    return it->second.texture;
+}
+
 void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                                     std::span<const int> indices) {
     if (!m_renderer || vertices.empty()) return;
@@ -631,15 +727,23 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
             if (!asRectQuad(vertices, indices, k, texW, texH, q)) continue;
             flushTriangles(k);
             if (tex) {
-                if (!sameColor(entry->color, q.color)) {
-                    SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
-                    SDL_SetTextureAlphaMod(tex, q.color.a);
-                    entry->color = q.color;
+                SDL_Texture* from = tex;
+                Rgba8* modulation = &entry->color;
+                const SDL_Rect* src = &q.src;
+                if (SDL_Texture* piece = scaledPiece(texture, q.src, q.dst, modulation)) {
+                    from = piece;
+                    src = nullptr;
                 }
+                if (!sameColor(*modulation, q.color)) {
+                    SDL_SetTextureColorMod(from, q.color.r, q.color.g, q.color.b);
+                    SDL_SetTextureAlphaMod(from, q.color.a);
+                    *modulation = q.color;
+                }
+                SDL_SetTextureBlendMode(from, mode);
                 if (q.flip == SDL_FLIP_NONE)
-                    SDL_RenderCopyF(m_renderer, tex, &q.src, &q.dst);
+                    SDL_RenderCopyF(m_renderer, from, src, &q.dst);
                 else
-                    SDL_RenderCopyExF(m_renderer, tex, &q.src, &q.dst, 0.0, nullptr, q.flip);
+                    SDL_RenderCopyExF(m_renderer, from, src, &q.dst, 0.0, nullptr, q.flip);
             } else {
                 SDL_SetRenderDrawColor(m_renderer, q.color.r, q.color.g, q.color.b, q.color.a);
                 SDL_RenderFillRectF(m_renderer, &q.dst);

@@ -8,6 +8,8 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -63,6 +65,10 @@ private:
     SdlRenderDevice() = default;
     // The renderer's copy of a picture, made or refreshed when the picture changed; null for none.
     SDL_Texture* textureFor(TextureId texture, int& w, int& h);
+    // On a software renderer, the piece src of a texture stretched once to the size dst is blitted at,
+    // with its own colour modulation; null when it is drawn unstretched or the budget is spent.
+    SDL_Texture* scaledPiece(TextureId texture, const SDL_Rect& src, const SDL_FRect& dst,
+                             Rgba8*& modulation);
     struct Impl;
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<Impl> m_impl;

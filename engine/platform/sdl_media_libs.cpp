@@ -1,6 +1,7 @@
 #include "engine/platform/sdl_media_libs.h"
 
 #include <dlfcn.h>
+#include <mutex>
 #include <type_traits>
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace {
 
 // Opens a library once and looks up every function a table needs; the table is null if any is missing.
 template <class Lib> struct Loaded {
+    std::mutex mutex; // the first users may come on several threads (the art build decodes on a pool)
     bool tried = false;
     bool ok = false;
     Lib lib{};
@@ -17,6 +19,7 @@ template <class Lib> struct Loaded {
 
 template <class Lib, class Fill>
 const Lib* open(Loaded<Lib>& l, const char* file, const char* package, Fill fill, std::string* error) {
+    std::lock_guard lock(l.mutex);
     if (!l.tried) {
         l.tried = true;
         // Kept open for the process: the game holds surfaces, fonts and chunks from it until exit.
@@ -59,6 +62,7 @@ static Loaded<SdlTtfLib>& ttfLoaded() {
 }
 
 const SdlTtfLib* sdlTtfLibIfOpen() {
+    std::lock_guard lock(ttfLoaded().mutex);
     return ttfLoaded().ok ? &ttfLoaded().lib : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
 #include "engine/platform/sdl_audio.h"
+#include "engine/platform/sdl_media_libs.h"
 #include "engine/platform/sdl_net.h"
 
 #include <arpa/inet.h>
@@ -173,6 +174,23 @@ TEST_F(AudioTest, StreamedMusicLoopsWithoutASeamAndEffectsStayDecoded) {
     for (size_t k = 0; k < span; ++k)
         if (samples[start + k] != rampSample(k)) ++wrong;
     EXPECT_EQ(wrong, 0u) << "the loop has a seam";
+}
+
+// The picture library opens on its first use, which may come on several threads at once (the art build
+// decodes on a pool): every one of them gets the library, none a null with no reason.
+TEST(MediaLibraries, FirstUseFromManyThreadsOpensOnce) {
+    std::vector<std::thread> threads;
+    std::atomic<int> missing{0};
+    std::atomic<bool> go{false};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            std::string error;
+            if (!sdlImageLib(&error)) ++missing;
+        });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(missing, 0);
 }
 
 namespace {

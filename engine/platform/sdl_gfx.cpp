@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -391,6 +394,13 @@ std::string startPlatformServices(bool headless) {
         return SceneRenderer::instance().writeScreenshot(file.string());
     });
     if (!headless && sdlWindow()) {
+#ifdef __GLIBC__
+        // Pictures, textures and the renderer's scratch pictures are big blocks that come and go; left to
+        // itself the allocator raises its threshold for mapping them separately to the biggest block
+        // freed so far and then keeps them in the heap, whose holes are never given back (some 20 MB in a
+        // battle). A fixed threshold keeps every big block in its own mapping, returned when freed.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
         g_device = std::make_unique<SdlRenderDevice>(sdlWindow(), kReferenceWidth, kReferenceHeight);
         if (!g_device->ok()) {
             g_device.reset();
@@ -472,8 +482,9 @@ struct SdlRenderDevice::Impl {
 
 namespace {
 
-// Stretched pieces kept at most (pixels; 16 MB), and how many frames an unused one stays.
-constexpr size_t kScaledPixelBudget = 4u << 20;
+// Stretched pieces kept at most (pixels; 4 MB: the battle draws about 0.7 Mpx stretched), and how many
+// frames an unused one stays.
+constexpr size_t kScaledPixelBudget = 1u << 20;
 constexpr uint64_t kScaledKeepFrames = 120;
 
 } // namespace

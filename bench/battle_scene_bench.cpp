@@ -60,12 +60,14 @@ void BM_BattleFrameSoftware(benchmark::State& state) {
     Battle battle;
     SceneRenderer& r = SceneRenderer::instance();
     SoftwareRenderer& sw = r.software();
-    for (auto _ : state) {
+    auto frame = [&] {
         r.collect();
         sw.beginFrame(720, 1280, Color::black());
         const_cast<DrawList&>(r.drawList()).submit(sw);
         benchmark::DoNotOptimize(sw.target().pixels.data());
-    }
+    };
+    frame(); // the first frame decodes the pictures
+    for (auto _ : state) frame();
     state.counters["quads"] = double(r.drawList().itemCount());
     state.counters["batches"] = r.drawList().lastBatchCount();
     state.counters["units"] = double(UnitManager::instance()->getLiveEnermyCnt());
@@ -73,6 +75,7 @@ void BM_BattleFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrameSoftware)->Unit(benchmark::kMillisecond);
 
+// Arg 1: axis-aligned quads as rectangle copies (what the window does); 0: every quad as two triangles.
 void BM_BattleFrameSdlSoftwareRenderer(benchmark::State& state) {
     Battle battle;
     auto device = SdlRenderDevice::offscreen(720, 1280);
@@ -80,17 +83,31 @@ void BM_BattleFrameSdlSoftwareRenderer(benchmark::State& state) {
         state.SkipWithError("no SDL software renderer");
         return;
     }
+    device->setRectCopies(state.range(0) != 0);
     SceneRenderer& r = SceneRenderer::instance();
-    for (auto _ : state) {
+    auto frame = [&] {
         r.collect();
         device->beginFrame(720, 1280, Color::black());
         const_cast<DrawList&>(r.drawList()).submit(*device);
         device->endFrame();
-    }
+    };
+    frame(); // the first frame decodes the pictures and makes the renderer's textures
+    for (auto _ : state) frame();
     state.counters["quads"] = double(r.drawList().itemCount());
     state.counters["batches"] = r.drawList().lastBatchCount();
 }
-BENCHMARK(BM_BattleFrameSdlSoftwareRenderer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameSdlSoftwareRenderer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Gathering the frame's draw list alone (what both renderers above start with).
+void BM_BattleFrameCollect(benchmark::State& state) {
+    Battle battle;
+    SceneRenderer& r = SceneRenderer::instance();
+    for (auto _ : state) {
+        r.collect();
+        benchmark::DoNotOptimize(r.drawList().itemCount());
+    }
+}
+BENCHMARK(BM_BattleFrameCollect)->Unit(benchmark::kMillisecond);
 
 // The battle's own tick (every unit, missile, pickup, the HUD refreshes and the input) without drawing.
 void BM_BattleTick(benchmark::State& state) {

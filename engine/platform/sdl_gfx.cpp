@@ -16,8 +16,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +38,10 @@ static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
+
+// The format of the renderer's textures (and of the offscreen picture): SDL's software blitters have
+// their fast alpha blending for it (into itself and into the usual 0xRRGGBB window surfaces).
+constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
 // Runs a program (no shell) and returns what it wrote to stdout; empty on any failure.
 std::string captureOutput(std::vector<std::string> argv) {
@@ -62,6 +70,17 @@ std::string captureOutput(std::vector<std::string> argv) {
     }
     close(fds[0]);
     return out;
+}
+
+// Whether the machine has a GPU the window's OpenGL could use: a DRM render node or a vendor's own device.
+bool hasGraphicsDevice() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
 }
 
 bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
@@ -375,6 +394,13 @@ std::string startPlatformServices(bool headless) {
         return SceneRenderer::instance().writeScreenshot(file.string());
     });
     if (!headless && sdlWindow()) {
+#ifdef __GLIBC__
+        // Pictures, textures and the renderer's scratch pictures are big blocks that come and go; left to
+        // itself the allocator raises its threshold for mapping them separately to the biggest block
+        // freed so far and then keeps them in the heap, whose holes are never given back (some 20 MB in a
+        // battle). A fixed threshold keeps every big block in its own mapping, returned when freed.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
         g_device = std::make_unique<SdlRenderDevice>(sdlWindow(), kReferenceWidth, kReferenceHeight);
         if (!g_device->ok()) {
             g_device.reset();
@@ -417,16 +443,58 @@ struct SdlRenderDevice::Impl {
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
         int w = 0, h = 0;
+        Rgba8 color{255, 255, 255, 255}; // the colour and alpha modulation set on the texture
     };
     std::unordered_map<TextureId, Entry> textures;
     SDL_Surface* surface = nullptr; // offscreen target
+
+    // A piece of a picture stretched once to the size it is drawn at, for software renderers, whose
+    // stretching blend goes through temporary pictures on every copy.
+    struct ScaledKey {
+        TextureId texture;
+        int x, y, w, h, outW, outH;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const {
+            size_t h = k.texture;
+            for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH}) h = h * 1000003u ^ size_t(uint32_t(v));
+            return h;
+        }
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+        uint64_t lastFrame = 0;
+        Rgba8 color{255, 255, 255, 255};
+    };
+    bool software = false;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
+    size_t scaledPixels = 0;
+    uint64_t frame = 0;
+
+    void dropScaled(std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::iterator it) {
+        scaledPixels -= size_t(it->first.outW) * size_t(it->first.outH);
+        SDL_DestroyTexture(it->second.texture);
+        scaled.erase(it);
+    }
 };
+
+namespace {
+
+// Stretched pieces kept at most (pixels; 4 MB: the battle draws about 0.7 Mpx stretched), and how many
+// frames an unused one stays.
+constexpr size_t kScaledPixelBudget = 1u << 20;
+constexpr uint64_t kScaledKeepFrames = 120;
+
+} // namespace
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::offscreen(int width, int height) {
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->m_impl = std::make_unique<Impl>();
-    d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (d->m_impl->surface) d->m_renderer = SDL_CreateSoftwareRenderer(d->m_impl->surface);
+    d->m_impl->software = true;
     if (!d->m_renderer) logError(std::string("cannot create an offscreen renderer: ") + SDL_GetError());
     return d;
 }
@@ -442,16 +510,27 @@ SdlRenderDevice::SdlRenderDevice(SDL_Window* window, int logicalWidth, int logic
     : m_impl(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasGraphicsDevice()) {
+        // No GPU: OpenGL would be a CPU rasteriser too, dearer to draw with and some 60 MB of libraries
+        // bigger. Draw with SDL's own software renderer straight into the window's pixels (not through a
+        // GL texture either).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
         logError(std::string("cannot create a renderer: ") + SDL_GetError());
         return;
     }
     SDL_RenderSetLogicalSize(m_renderer, logicalWidth, logicalHeight);
+    SDL_RendererInfo info{};
+    m_impl->software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+    while (!m_impl->scaled.empty()) m_impl->dropScaled(m_impl->scaled.begin());
     for (auto& [id, e] : m_impl->textures)
         if (e.texture) SDL_DestroyTexture(e.texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -469,9 +548,18 @@ float SdlRenderDevice::outputScale() const {
 
 void SdlRenderDevice::beginFrame(int, int, Color clear) {
     if (!m_renderer) return;
+    ++m_impl->frame;
+    for (auto it = m_impl->scaled.begin(); it != m_impl->scaled.end();) {
+        auto next = std::next(it);
+        if (m_impl->frame - it->second.lastFrame > kScaledKeepFrames) m_impl->dropScaled(it);
+        it = next;
+    }
     Rgba8 c = toRgba8(clear);
+    // Plain stores, not blends (the draw blend mode is whatever the last frame left).
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255); // letterbox bars
     SDL_RenderClear(m_renderer);
+    if (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255) return; // the bars' colour already
     int lw = 0, lh = 0;
     SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
     if (lw == 0) SDL_GetRendererOutputSize(m_renderer, &lw, &lh);
@@ -480,34 +568,202 @@ void SdlRenderDevice::beginFrame(int, int, Color clear) {
     SDL_RenderFillRect(m_renderer, &all);
 }
 
+namespace {
+
+// An axis-aligned quad whose picture is not turned: drawn as one rectangle copy (a blit) instead of two
+// triangles, which SDL's software renderer fills pixel by pixel.
+struct RectQuad {
+    SDL_FRect dst;
+    SDL_Rect src;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    Rgba8 color;
+};
+
+bool sameColor(Rgba8 a, Rgba8 b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Texel position of a texture coordinate when it falls on a texel edge (the rectangle copy takes whole
+// texels; anything else stays triangles so the picture does not shift).
+bool wholeTexel(float uv, int size, int& out) {
+    const float t = uv * float(size);
+    const float r = std::round(t);
+    if (std::fabs(t - r) > 0.01f) return false;
+    out = int(r);
+    return true;
+}
+
+// Whether indices[k..k+5] are the quad a b c, c d a over an axis-aligned rectangle with its picture
+// mapped straight (possibly mirrored) and one colour; fills q.
+bool asRectQuad(std::span<const Vertex> v, std::span<const int> idx, size_t k, int texW, int texH,
+                RectQuad& q) {
+    const int ia = idx[k], ib = idx[k + 1], ic = idx[k + 2], id = idx[k + 4];
+    if (idx[k + 3] != ic || idx[k + 5] != ia) return false;
+    const int n = int(v.size());
+    if (ia < 0 || ib < 0 || ic < 0 || id < 0 || ia >= n || ib >= n || ic >= n || id >= n) return false;
+    const Vertex &a = v[size_t(ia)], &b = v[size_t(ib)], &c = v[size_t(ic)], &d = v[size_t(id)];
+    if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color))
+        return false;
+    // a-b along x, b-c along y (or a-b along y, b-c along x), and the texture follows the same axes.
+    const bool xFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    const bool yFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!xFirst && !yFirst) return false;
+    const bool uvXFirst = a.v == b.v && b.u == c.u && c.v == d.v && d.u == a.u;
+    const bool uvYFirst = a.u == b.u && b.v == c.v && c.u == d.u && d.v == a.v;
+    if (xFirst ? !uvXFirst : !uvYFirst) return false;
+    const float x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
+    const float u0 = a.u, u1 = c.u, v0 = a.v, v1 = c.v;
+    if (x0 == x1 || y0 == y1) return false;
+    q.dst = {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+    q.color = a.color;
+    q.flip = SDL_FLIP_NONE;
+    if (texW == 0) return true; // untextured
+    int su0, su1, sv0, sv1;
+    if (!wholeTexel(u0, texW, su0) || !wholeTexel(u1, texW, su1) || !wholeTexel(v0, texH, sv0) ||
+        !wholeTexel(v1, texH, sv1) || su0 == su1 || sv0 == sv1)
+        return false;
+    q.src = {std::min(su0, su1), std::min(sv0, sv1), std::abs(su1 - su0), std::abs(sv1 - sv0)};
+    if (q.src.x < 0 || q.src.y < 0 || q.src.x + q.src.w > texW || q.src.y + q.src.h > texH) return false;
+    if ((x1 < x0) != (u1 < u0)) q.flip = SDL_RendererFlip(q.flip | SDL_FLIP_HORIZONTAL);
+    if ((y1 < y0) != (v1 < v0)) q.flip = SDL_RendererFlip(q.flip | SDL_FLIP_VERTICAL);
+    return true;
+}
+
+} // namespace
+
+SDL_Texture* SdlRenderDevice::textureFor(TextureId texture, int& w, int& h) {
+    const Bitmap* img = TextureStore::instance().image(texture);
+    if (!img) return nullptr;
+    Impl::Entry& e = m_impl->textures[texture];
+    uint32_t version = TextureStore::instance().version(texture);
+    if (!e.texture || e.version != version) {
+        if (e.texture && (e.w != img->width || e.h != img->height)) {
+            SDL_DestroyTexture(e.texture);
+            e.texture = nullptr;
+        }
+        if (!e.texture)
+            e.texture = SDL_CreateTexture(m_renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, img->width,
+                                          img->height);
+        if (e.texture) {
+            // Our pictures are RGBA bytes; the renderer's blitters are quickest on 0xAARRGGBB words.
+            std::vector<uint32_t> words(size_t(img->width) * size_t(img->height));
+            SDL_ConvertPixels(img->width, img->height, SDL_PIXELFORMAT_RGBA32, img->pixels.data(),
+                              img->width * 4, kTextureFormat, words.data(), img->width * 4);
+            SDL_UpdateTexture(e.texture, nullptr, words.data(), img->width * 4);
+        }
+        e.version = version;
+        e.w = img->width;
+        e.h = img->height;
+    }
+    w = e.w;
+    h = e.h;
+    return e.texture;
+}
+
+SDL_Texture* SdlRenderDevice::scaledPiece(TextureId texture, const SDL_Rect& src, const SDL_FRect& dst,
+                                          Rgba8*& modulation) {
+    if (!m_impl->software) return nullptr;
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(m_renderer, &sx, &sy);
+    // The size the renderer will blit at (it truncates the scaled rectangle as here).
+    const int outW = int(dst.w * sx), outH = int(dst.h * sy);
+    if (outW <= 0 || outH <= 0 || (outW == src.w && outH == src.h)) return nullptr;
+    const Bitmap* img = TextureStore::instance().image(texture);
+    if (!img) return nullptr;
+    const uint32_t version = TextureStore::instance().version(texture);
+    Impl::ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH};
+    auto it = m_impl->scaled.find(key);
+    if (it != m_impl->scaled.end() && it->second.version != version) {
+        m_impl->dropScaled(it);
+        it = m_impl->scaled.end();
+    }
+    if (it == m_impl->scaled.end()) {
+        const size_t pixels = size_t(outW) * size_t(outH);
+        if (m_impl->scaledPixels + pixels > kScaledPixelBudget) return nullptr; // stretched as it goes
+        // Stretched as the renderer would: smooth or nearest, as the texture is set to.
+        SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(m_impl->textures[texture].texture, &scaleMode);
+        auto stretch = [scaleMode](SDL_Surface* from, SDL_Surface* to) {
+            return scaleMode == SDL_ScaleModeNearest ? SDL_SoftStretch(from, nullptr, to, nullptr)
+                                                     : SDL_SoftStretchLinear(from, nullptr, to, nullptr);
+        };
+        SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, kTextureFormat);
+        SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, kTextureFormat);
+        SDL_Texture* made = nullptr;
+        if (piece && big &&
+            SDL_ConvertPixels(src.w, src.h, SDL_PIXELFORMAT_RGBA32,
+                              img->pixels.data() + (size_t(src.y) * size_t(img->width) + size_t(src.x)),
+                              img->width * 4, kTextureFormat, piece->pixels, piece->pitch) == 0 &&
+            stretch(piece, big) == 0)
+            made = SDL_CreateTextureFromSurface(m_renderer, big);
+        SDL_FreeSurface(piece);
+        SDL_FreeSurface(big);
+        if (!made) return nullptr;
+        it = m_impl->scaled.emplace(key, Impl::Scaled{made, version, 0, {}}).first;
+        m_impl->scaledPixels += pixels;
+    }
+    it->second.lastFrame = m_impl->frame;
+    modulation = &it->second.color;
+    return it->second.texture;
+}
+
 void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                                     std::span<const int> indices) {
     if (!m_renderer || vertices.empty()) return;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    SDL_Texture* tex = nullptr;
-    if (const Bitmap* img = TextureStore::instance().image(texture)) {
-        Impl::Entry& e = m_impl->textures[texture];
-        uint32_t version = TextureStore::instance().version(texture);
-        if (!e.texture || e.version != version) {
-            if (e.texture && (e.w != img->width || e.h != img->height)) {
-                SDL_DestroyTexture(e.texture);
-                e.texture = nullptr;
-            }
-            if (!e.texture)
-                e.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                              img->width, img->height);
-            if (e.texture) SDL_UpdateTexture(e.texture, nullptr, img->pixels.data(), img->width * 4);
-            e.version = version;
-            e.w = img->width;
-            e.h = img->height;
+    int texW = 0, texH = 0;
+    SDL_Texture* tex = textureFor(texture, texW, texH);
+    Impl::Entry* entry = tex ? &m_impl->textures[texture] : nullptr;
+    if (tex) SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    if (TextureStore::instance().image(texture) && !tex) return; // the texture could not be made
+
+    // Runs of quads go out as rectangle copies, everything between them as triangles, in order.
+    size_t pending = 0; // first index not drawn yet
+    auto flushTriangles = [&](size_t upTo) {
+        if (upTo <= pending) return;
+        if (entry && !sameColor(entry->color, Rgba8{})) {
+            // The triangles carry their own colours; a copy's modulation must not tint them.
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            entry->color = Rgba8{};
         }
-        tex = e.texture;
-        if (tex) SDL_SetTextureBlendMode(tex, mode);
-    } else {
-        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+        SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                           int(vertices.size()), indices.data() + pending, int(upTo - pending));
+    };
+    RectQuad q;
+    size_t k = 0;
+    if (m_rectCopies) {
+        for (; k + 6 <= indices.size(); k += 3) {
+            if (!asRectQuad(vertices, indices, k, texW, texH, q)) continue;
+            flushTriangles(k);
+            if (tex) {
+                SDL_Texture* from = tex;
+                Rgba8* modulation = &entry->color;
+                const SDL_Rect* src = &q.src;
+                if (SDL_Texture* piece = scaledPiece(texture, q.src, q.dst, modulation)) {
+                    from = piece;
+                    src = nullptr;
+                }
+                if (!sameColor(*modulation, q.color)) {
+                    SDL_SetTextureColorMod(from, q.color.r, q.color.g, q.color.b);
+                    SDL_SetTextureAlphaMod(from, q.color.a);
+                    *modulation = q.color;
+                }
+                SDL_SetTextureBlendMode(from, mode);
+                if (q.flip == SDL_FLIP_NONE)
+                    SDL_RenderCopyF(m_renderer, from, src, &q.dst);
+                else
+                    SDL_RenderCopyExF(m_renderer, from, src, &q.dst, 0.0, nullptr, q.flip);
+            } else {
+                SDL_SetRenderDrawColor(m_renderer, q.color.r, q.color.g, q.color.b, q.color.a);
+                SDL_RenderFillRectF(m_renderer, &q.dst);
+            }
+            k += 3; // with the loop's step: past both triangles
+            pending = k + 3;
+        }
     }
-    SDL_RenderGeometry(m_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
-                       int(vertices.size()), indices.data(), int(indices.size()));
+    flushTriangles(indices.size());
 }
 
 void SdlRenderDevice::endFrame() {

@@ -7,6 +7,9 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -33,7 +36,8 @@ void stopPlatformServices();
 // Where the CJK font is: known Debian paths first, then fontconfig. Empty when not found.
 std::string findCjkFontFile(bool bold);
 
-// Draws batches through SDL_Renderer (SDL_RenderGeometry) into a window, letterboxed to the logical size.
+// Draws batches through SDL_Renderer into a window, letterboxed to the logical size: axis-aligned quads
+// as rectangle copies, everything else as triangles (SDL_RenderGeometry).
 class SdlRenderDevice final : public RenderDevice {
 public:
     // Creates an accelerated renderer for the window (software as a fallback); check ok().
@@ -54,12 +58,21 @@ public:
     void endFrame() override;
     // The offscreen picture (empty for a window device).
     Bitmap readPixels() const;
+    // Axis-aligned unturned quads as rectangle copies (on by default); off draws every triangle.
+    void setRectCopies(bool on) { m_rectCopies = on; }
 
 private:
     SdlRenderDevice() = default;
+    // The renderer's copy of a picture, made or refreshed when the picture changed; null for none.
+    SDL_Texture* textureFor(TextureId texture, int& w, int& h);
+    // On a software renderer, the piece src of a texture stretched once to the size dst is blitted at,
+    // with its own colour modulation; null when it is drawn unstretched or the budget is spent.
+    SDL_Texture* scaledPiece(TextureId texture, const SDL_Rect& src, const SDL_FRect& dst,
+                             Rgba8*& modulation);
     struct Impl;
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<Impl> m_impl;
+    bool m_rectCopies = true;
 };
 
 } // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/platform/sdl_media_libs.h"
 
-#include <atomic>
 #include <dlfcn.h>
 #include <mutex>
 #include <type_traits>
@@ -10,18 +9,19 @@ namespace engine {
 namespace {
 
 // Opens a library once and looks up every function a table needs; the table is null if any is missing.
-// The first use may come from several threads at once (the art tool decodes pictures on a few), so the
-// opening runs under a once flag: no thread sees a half-filled table.
 template <class Lib> struct Loaded {
-    std::once_flag once;
-    std::atomic<bool> ok{false};
+    std::mutex mutex; // the first users may come on several threads (the art build decodes on a pool)
+    bool tried = false;
+    bool ok = false;
     Lib lib{};
     std::string error;
 };
 
 template <class Lib, class Fill>
 const Lib* open(Loaded<Lib>& l, const char* file, const char* package, Fill fill, std::string* error) {
-    std::call_once(l.once, [&] {
+    std::lock_guard lock(l.mutex);
+    if (!l.tried) {
+        l.tried = true;
         // Kept open for the process: the game holds surfaces, fonts and chunks from it until exit.
         void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -39,7 +39,7 @@ const Lib* open(Loaded<Lib>& l, const char* file, const char* package, Fill fill
             else
                 l.ok = true;
         }
-    });
+    }
     if (!l.ok && error) *error = l.error;
     return l.ok ? &l.lib : nullptr;
 }
@@ -62,6 +62,7 @@ static Loaded<SdlTtfLib>& ttfLoaded() {
 }
 
 const SdlTtfLib* sdlTtfLibIfOpen() {
+    std::lock_guard lock(ttfLoaded().mutex);
     return ttfLoaded().ok ? &ttfLoaded().lib : nullptr;
 }
 

@@ -57,7 +57,13 @@ const SdlTtfLib* sdlTtfLibIfOpen();
     X(playChannel, Mix_PlayChannel)                                                                          \
     X(haltChannel, Mix_HaltChannel)                                                                          \
     X(volume, Mix_Volume)                                                                                    \
-    X(playing, Mix_Playing)
+    X(playing, Mix_Playing)                                                                                  \
+    X(loadMusic, Mix_LoadMUS)                                                                                \
+    X(freeMusic, Mix_FreeMusic)                                                                              \
+    X(playMusic, Mix_PlayMusic)                                                                              \
+    X(haltMusic, Mix_HaltMusic)                                                                              \
+    X(volumeMusic, Mix_VolumeMusic)                                                                          \
+    X(playingMusic, Mix_PlayingMusic)
 struct SdlMixerLib {
     MV_SDL_MIXER_FUNCTIONS(MV_LIB_FIELD)
 };

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace engine;
 
@@ -224,4 +225,58 @@ TEST(SdlRenderDevice, BatchedGeometryMatchesTheSoftwareRenderer) {
     device->beginFrame(64, 64, Color::black());
     list.submit(*device);
     EXPECT_EQ(device->readPixels().at(6, 6).b, 255);
+}
+
+// Straight quads go out as rectangle copies, turned ones as triangles: in one batch with mirrored, tinted,
+// half-transparent, untextured and off-grid quads and a turned quad between copies, each piece shows what
+// the software renderer shows, also on a second frame (which starts from the first one's tints).
+TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
+    Bitmap pic(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pic.at(x, y) = {uint8_t(x * 80), uint8_t(y * 80), 200, 255};
+    TextureId tex = TextureStore::instance().create(pic);
+    DrawList list;
+    auto add = [&](float depth, TextureId t, std::initializer_list<Point2> pts, RectF uv, Rgba8 color) {
+        Point2 corners[4];
+        std::copy(pts.begin(), pts.end(), corners);
+        list.addQuad(DrawLayer::World, depth, t, BlendMode::Alpha, corners, uv, color);
+    };
+    add(5, tex, {{4, 4}, {36, 4}, {36, 36}, {4, 36}}, {0, 0, 1, 1}, {});
+    add(4, tex, {{30, 10}, {50, 30}, {30, 50}, {10, 30}}, {0, 0, 1, 1}, {}); // turned an eighth
+    add(3, tex, {{60, 20}, {28, 20}, {28, 60}, {60, 60}}, {0, 0, 1, 1}, {255, 128, 64, 160}); // mirrored
+    add(2, tex, {{40, 2}, {56, 2}, {56, 18}, {40, 18}}, {0.5f, 0.5f, 0.5f, 0.5f}, {});        // a quarter, 2x
+    add(1, 0, {{2, 40}, {20, 40}, {20, 62}, {2, 62}}, {0, 0, 1, 1}, {0, 255, 0, 120});        // untextured
+    add(0, tex, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, {0.1f, 0.1f, 0.3f, 0.3f}, {}); // off the texel grid
+    auto device = SdlRenderDevice::offscreen(64, 64);
+    ASSERT_TRUE(device->ok());
+    for (int frame = 0; frame < 2; ++frame) {
+        device->beginFrame(64, 64, Color::black());
+        list.submit(*device);
+    }
+    Bitmap sdl = device->readPixels();
+    SoftwareRenderer sw;
+    sw.beginFrame(64, 64, Color::black());
+    list.submit(sw);
+    // The turned quad samples its texels as SDL's triangles do: there, and under the mirrored quad in
+    // front of it, the picture is the one all triangles draw.
+    auto triangles = SdlRenderDevice::offscreen(64, 64);
+    triangles->setRectCopies(false);
+    triangles->beginFrame(64, 64, Color::black());
+    list.submit(*triangles);
+    const Bitmap reference = triangles->readPixels();
+    for (auto [x, y, ref] : std::vector<std::tuple<int, int, const Bitmap*>>{{8, 20, &sw.target()},
+                                                                             {34, 6, &sw.target()},
+                                                                             {50, 50, &sw.target()},
+                                                                             {58, 58, &sw.target()},
+                                                                             {29, 58, &sw.target()},
+                                                                             {44, 6, &sw.target()},
+                                                                             {54, 16, &sw.target()},
+                                                                             {10, 50, &sw.target()},
+                                                                             {24, 30, &reference}}) {
+        Rgba8 a = sdl.at(x, y), b = ref->at(x, y);
+        EXPECT_NEAR(a.r, b.r, 3) << x << "," << y;
+        EXPECT_NEAR(a.g, b.g, 3) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 3) << x << "," << y;
+    }
+    TextureStore::instance().release(tex);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
 #include "engine/platform/sdl_audio.h"
+#include "engine/platform/sdl_media_libs.h"
 #include "engine/platform/sdl_net.h"
 
 #include <arpa/inet.h>
@@ -106,6 +107,90 @@ TEST_F(AudioTest, MixerPlaysOverlappingEffectsAndLoopsMusic) {
     EXPECT_TRUE(music.isPlaying());
     music.stop();
     EXPECT_FALSE(music.isPlaying());
+}
+
+// A 0.1 s stereo piece at the device's rate whose samples run up a ramp of 441 frames, ten times: played
+// in a loop, the ramp goes on unbroken across the end of the piece.
+int16_t rampSample(size_t frame) {
+    return int16_t(int(frame % 441) * 50 - 11000);
+}
+void writeRampWav(const std::filesystem::path& file) {
+    const uint32_t frames = 4410;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + frames * 4);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    out << "data";
+    u32(frames * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        u16(uint16_t(rampSample(i)));
+        u16(uint16_t(rampSample(i)));
+    }
+}
+
+TEST_F(AudioTest, StreamedMusicLoopsWithoutASeamAndEffectsStayDecoded) {
+    writeRampWav(m_dir.path() / "Sounds" / "BGM_Game.wav");
+    const std::filesystem::path output = m_dir.path() / "device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    // The ramp piece (17 KB) streams from its file; the 4 KB click is decoded.
+    ASSERT_EQ(startSdlAudio(false, 10000), "");
+    AudioClip music = loadAudioClip("Sounds/BGM_Game");
+    AudioClip click = loadAudioClip("Sounds/click");
+    ASSERT_TRUE(music);
+    ASSERT_TRUE(click);
+    MusicPlayer player;
+    player.setClip(music);
+    player.setVolume(1.0f);
+    player.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(player.isPlaying());
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+    playOneShot(click, 1.0f);
+    playOneShot(music, 1.0f); // a streamed piece can still be played as an effect
+    stopSdlAudio();
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(output, std::ios::binary);
+    std::vector<int16_t> samples;
+    int16_t pair[2];
+    while (in.read(reinterpret_cast<char*>(pair), sizeof pair)) samples.push_back(pair[0]);
+    size_t start = 0;
+    while (start < samples.size() && samples[start] == 0) ++start;
+    // Two and a half passes through the piece, every frame where the ramp puts it.
+    const size_t span = 4410 * 5 / 2;
+    ASSERT_GE(samples.size(), start + span);
+    size_t wrong = 0;
+    for (size_t k = 0; k < span; ++k)
+        if (samples[start + k] != rampSample(k)) ++wrong;
+    EXPECT_EQ(wrong, 0u) << "the loop has a seam";
+}
+
+// The picture library opens on its first use, which may come on several threads at once (the art build
+// decodes on a pool): every one of them gets the library, none a null with no reason.
+TEST(MediaLibraries, FirstUseFromManyThreadsOpensOnce) {
+    std::vector<std::thread> threads;
+    std::atomic<int> missing{0};
+    std::atomic<bool> go{false};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            std::string error;
+            if (!sdlImageLib(&error)) ++missing;
+        });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(missing, 0);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "battle/actors/objMagicBook.h"
 
+#include "battle/actors/FloatCycle.h"
 #include "core/GameManager.h"
 #include "engine/core/Node.h"
 
@@ -14,13 +15,8 @@ void objMagicBook::awake() {
 }
 
 void objMagicBook::tick() {
-    timeCur += GameManager::deltaTime();
-    if (timeCur > timeMax) {
-        timeCur = 0;
-        flag = 1 - flag;
-    }
-    const float t = timeCur / timeMax;
-    const float y = flag == 0 ? engine::lerp(startY, endY, t) : engine::lerp(endY, startY, t);
+    const float t = stepFloatCycle(timeCur, flag, timeMax, GameManager::deltaTime());
+    const float y = floatCycleValue(flag, startY, endY, t);
     engine::Node* n = node();
     if (!n) return;
     n->setPosition({posOri.x, y, n->position().z});

@@ -1,5 +1,6 @@
 #include "battle/actors/staff.h"
 
+#include "battle/actors/FloatCycle.h"
 #include "core/GameManager.h"
 #include "engine/core/Node.h"
 #include "engine/particles/ParticleEmitter.h"
@@ -36,16 +37,10 @@ void staff::tick() {
             if (engine::Node* fx = m_pEffect.get()) fx->setActive(false);
         }
     }
-    timeCur += dt;
-    if (timeCur > timeMax) {
-        timeCur = 0;
-        flag = 1 - flag;
-    }
-    const float t = timeCur / timeMax;
-    const bool out = flag == 0;
-    const float x = out ? engine::lerp(startX, endX, t) : engine::lerp(endX, startX, t);
-    const float y = out ? engine::lerp(startY, endY, t) : engine::lerp(endY, startY, t);
-    const float rz = out ? engine::lerp(startRotZ, endRotZ, t) : engine::lerp(endRotZ, startRotZ, t);
+    const float t = stepFloatCycle(timeCur, flag, timeMax, dt);
+    const float x = floatCycleValue(flag, startX, endX, t);
+    const float y = floatCycleValue(flag, startY, endY, t);
+    const float rz = floatCycleValue(flag, startRotZ, endRotZ, t);
     engine::Node* n = node();
     if (!n) return;
     const float z = n->position().z;

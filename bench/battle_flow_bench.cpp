@@ -12,6 +12,7 @@
 #include "battle/actors/UnitObject.h"
 #include "battle/flow/InstallBattle.h"
 #include "battle/flow/UnitManager.h"
+#include "bench/BouncingShots.h"
 #include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "engine/core/Assets.h"
@@ -135,25 +136,10 @@ void BM_ThousandUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandUnits)->Unit(benchmark::kMillisecond);
 
-// 3,000 basic shots that pass through units and bounce off every wall, so all stay in flight.
-void addBouncingShots(Battle& b) {
-    for (int i = 0; i < 3000; ++i) {
-        const float x = -3.0f + 6.0f * static_cast<float>(i % 100) / 100.0f;
-        const float y = -3.0f + 7.0f * static_cast<float>(i / 100) / 30.0f;
-        MissileObject* m = ResourceManager::getMissile(GameDef::MissileType_01, {x, y, 0},
-                                                       {x + 3.0f * ((i % 7) - 3), y + 5.0f, 0});
-        if (!m) continue;
-        m->m_bPass = true;
-        m->m_bTurnWall = true;
-        m->m_bounceCnt = 1 << 30;
-        b.units->m_arrMissileList.emplace_back(m);
-    }
-}
-
 void BM_ThousandUnitsThreeThousandMissiles(benchmark::State& state) {
     Battle b;
     b.addUnits(1000);
-    addBouncingShots(b);
+    addBouncingShots(*b.units);
     for (auto _ : state) Battle::tick();
     state.counters["missiles"] = static_cast<double>(b.units->m_arrMissileList.size());
     // The contact pass's load: overlapping pairs and shape tests per tick.
@@ -168,7 +154,7 @@ BENCHMARK(BM_ThousandUnitsThreeThousandMissiles)->Unit(benchmark::kMillisecond);
 void BM_UnitManagerShareAtThousandUnitsThreeThousandMissiles(benchmark::State& state) {
     Battle b;
     b.addUnits(1000);
-    addBouncingShots(b);
+    addBouncingShots(*b.units);
     Battle::tick();
     for (auto _ : state) b.units->tick();
 }

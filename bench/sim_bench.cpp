@@ -10,6 +10,7 @@
 #include "battle/actors/ResourceManager.h"
 #include "battle/actors/UnitObject.h"
 #include "battle/flow/UnitManager.h"
+#include "bench/BouncingShots.h"
 #include "core/GameManager.h"
 #include "engine/core/App.h"
 #include "engine/core/DataDir.h"
@@ -79,17 +80,7 @@ struct StressScene : SimGame {
                 u->setHP(1e300);
                 units->m_arrUnitList.emplace_back(u);
             }
-        for (int i = 0; i < 3000; ++i) {
-            const float x = -3.0f + 6.0f * static_cast<float>(i % 100) / 100.0f;
-            const float y = -3.0f + 7.0f * static_cast<float>(i / 100) / 30.0f;
-            MissileObject* m = ResourceManager::getMissile(GameDef::MissileType_01, {x, y, 0},
-                                                           {x + 3.0f * ((i % 7) - 3), y + 5.0f, 0});
-            if (!m) continue;
-            m->m_bPass = true;
-            m->m_bTurnWall = true;
-            m->m_bounceCnt = 1 << 30;
-            units->m_arrMissileList.emplace_back(m);
-        }
+        addBouncingShots(*units);
         for (auto& h : units->m_arrUnitList)
             if (UnitObject* u = h.get()) u->setHP(1e300);
         app->tickOnce();

@@ -29,3 +29,22 @@ constexpr int32_t wrapMul32(int32_t a, int32_t b) {
 inline double powi(double x, int32_t n) {
     return std::pow(x, static_cast<double>(n));
 }
+
+// An amount past the largest finite double stays at that double, so hit points, damage, coins and prices
+// keep comparing, subtracting and saving as numbers: a unit at the top of the range still falls to a hit
+// at the top of the range, and a purse at the top stays there instead of becoming infinite. NaN passes
+// unchanged (no product of finite amounts gives it).
+constexpr double saturate(double v) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    return v > kMax ? kMax : (v < -kMax ? -kMax : v);
+}
+// Saturating product, sum and integer power: the result is finite whenever the arguments are.
+constexpr double mulSat(double a, double b) {
+    return saturate(a * b);
+}
+constexpr double addSat(double a, double b) {
+    return saturate(a + b);
+}
+inline double powSat(double x, int32_t n) {
+    return saturate(powi(x, n));
+}

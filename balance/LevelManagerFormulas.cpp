@@ -6,7 +6,9 @@
 #include "engine/core/Random.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 // The record's field table writes the try counts as numbers; they are the refill counts here.
 static_assert(LevelManager::DEF_TRYCNT_ARENA == 3 && LevelManager::DEF_TRYCNT_BOSS == 2,
@@ -45,6 +47,14 @@ template <class T, size_t N> int levelAt(const T (&arr)[N], int i) {
     return (i >= 0 && static_cast<size_t>(i) < N) ? arr[i] : 0;
 }
 
+// The stage whose hit points a side fight of this difficulty has. A difficulty past the largest stage
+// number is the largest stage (its hit points sit at the top of the range), never the wrapped negative
+// number a plain conversion gives, which would field units without hit points.
+int32_t sideModeStage(double level) {
+    if (!(level < 2147483647.0)) return std::numeric_limits<int32_t>::max(); // also NaN
+    return toInt32(level);
+}
+
 // START + ADD * (lv - 1) for an opened level, else 0. The point-shop arrays hold 32-bit integers and wrap
 // like them.
 double linI(int32_t start, int32_t add, int lv) {
@@ -57,7 +67,14 @@ double linD(double start, double add, int lv) {
     return lv > 0 ? start + add * (lv - 1) : 0;
 }
 double expD(double start, double add, int lv) {
-    return lv > 0 ? start * powi(add, lv - 1) : 0;
+    return lv > 0 ? mulSat(start, powSat(add, lv - 1)) : 0;
+}
+
+// start * a^n * b^m ..., every step kept finite.
+double curve(double start, std::initializer_list<std::pair<double, int32_t>> steps) {
+    double v = start;
+    for (const auto& [factor, n] : steps) v = mulSat(v, powSat(factor, n));
+    return v;
 }
 
 // The "uniform float times ten million, as an integer" draw the rolls share.
@@ -90,33 +107,33 @@ constexpr int kCollectionLineCount = sizeof kCollectionLines / sizeof kCollectio
 // ---------------------------------------------------------------------------------------
 
 double LevelManager::getPowerByLv(int lv) const {
-    if (lv <= B1) return POWER_START * powi(POWER_ADD, lv);
-    return POWER_START * powi(POWER_ADD, B1) * powi(POWER_ADD_S, lv - B1);
+    if (lv <= B1) return curve(POWER_START, {{POWER_ADD, lv}});
+    return curve(POWER_START, {{POWER_ADD, B1}, {POWER_ADD_S, lv - B1}});
 }
 
 double LevelManager::getManaByLv(int lv) const {
-    if (lv <= B1) return MANA_LV_START * powi(MANA_LV_ADD, lv);
-    return MANA_LV_START * powi(MANA_LV_ADD, B1) * powi(MANA_LV_ADD_S, lv - B1);
+    if (lv <= B1) return curve(MANA_LV_START, {{MANA_LV_ADD, lv}});
+    return curve(MANA_LV_START, {{MANA_LV_ADD, B1}, {MANA_LV_ADD_S, lv - B1}});
 }
 
 double LevelManager::getNextExp(int lv) const {
-    return EXP_NEXT_LV_START * powi(EXP_NEXT_LV_ADD, lv);
+    return curve(EXP_NEXT_LV_START, {{EXP_NEXT_LV_ADD, lv}});
 }
 
 double LevelManager::getWeaponPowerByLv(int lv) const {
-    return WEAPON_POWER_START * powi(WEAPON_POWER_ADD, lv);
+    return curve(WEAPON_POWER_START, {{WEAPON_POWER_ADD, lv}});
 }
 
 double LevelManager::getWeaponManaByLv(int lv) const {
-    return WEAPON_MANA_START * powi(WEAPON_MANA_ADD, lv);
+    return curve(WEAPON_MANA_START, {{WEAPON_MANA_ADD, lv}});
 }
 
 double LevelManager::getWeaponUpgradeNeedCoinByLv(int lv) const {
-    return WEPON_UPGRADE_COIN_START * powi(WEPON_UPGRADE_COIN_ADD, lv);
+    return curve(WEPON_UPGRADE_COIN_START, {{WEPON_UPGRADE_COIN_ADD, lv}});
 }
 
 double LevelManager::getWeaponUpgradeNeedRubyByLv(int lv) const {
-    return WEPON_UPGRADE_RUBY_START * powi(WEPON_UPGRADE_RUBY_ADD, lv);
+    return curve(WEPON_UPGRADE_RUBY_START, {{WEPON_UPGRADE_RUBY_ADD, lv}});
 }
 
 double LevelManager::getWeaponAddDamage(int lv) const {
@@ -133,7 +150,7 @@ double LevelManager::getSkillStart(int type) const {
 }
 
 double LevelManager::getSkillUpgradePrice(int type, int lv) const {
-    return at(SKILL_UPGRADE_START, type) * powi(SKILL_ADD_UPGRADE, wrapSub32(lv, 1));
+    return curve(at(SKILL_UPGRADE_START, type), {{SKILL_ADD_UPGRADE, wrapSub32(lv, 1)}});
 }
 
 double LevelManager::getSkillPower(int type, int lvSkill) const {
@@ -149,11 +166,11 @@ double LevelManager::getSkillPower(int type, int lvSkill) const {
         else if (d.heroState == GameDef::HeroStateType_PowerOpen2)
             L = wrapAdd32(L, DEF_OPEN_POWER_PLUS_SKILL2);
     }
-    double p = getSkillStart(type) * powi(SKILL_ADD, wrapSub32(L, 1));
+    double p = curve(getSkillStart(type), {{SKILL_ADD, wrapSub32(L, 1)}});
     const double k = getHeroItemAddSkillDamage();
-    if (k > 0) p = p + p * k / 100;
+    if (k > 0) p = addSat(p, mulSat(p, k) / 100);
     const double m = getMagicBookAddSkillPower();
-    if (m > 0) p = p + m * p / 100;
+    if (m > 0) p = addSat(p, mulSat(m, p) / 100);
     return p;
 }
 
@@ -169,43 +186,44 @@ double LevelManager::getMPBySkill(int skill, int lvSkill) const {
                  A4 = NEED_MANA_FOR_POWER_ADD_SSSS, A5 = NEED_MANA_FOR_POWER_ADD_SSSSS;
     double c = MANA_NEED_FOR_FIRE * getSkillStart(skill);
     if (L <= B1) {
-        c = c * powi(A0, L);
+        c = mulSat(c, powSat(A0, L));
     } else {
-        c = c * powi(A0, B1);
+        c = mulSat(c, powSat(A0, B1));
         if (L <= B2) {
-            c = c * powi(A1, L - B1);
+            c = mulSat(c, powSat(A1, L - B1));
         } else {
-            c = c * powi(A1, B2 - B1);
+            c = mulSat(c, powSat(A1, B2 - B1));
             if (L <= B3) {
-                c = c * powi(A2, L - B2);
+                c = mulSat(c, powSat(A2, L - B2));
             } else {
-                c = c * powi(A2, B3 - B2);
+                c = mulSat(c, powSat(A2, B3 - B2));
                 if (L <= B4) {
-                    c = c * powi(A3, L - B3);
+                    c = mulSat(c, powSat(A3, L - B3));
                 } else {
-                    c = c * powi(A3, B4 - B3);
+                    c = mulSat(c, powSat(A3, B4 - B3));
                     if (L <= B5) {
-                        c = c * powi(A4, L - B4);
+                        c = mulSat(c, powSat(A4, L - B4));
                     } else {
-                        c = c * powi(A4, B5 - B4);
+                        c = mulSat(c, powSat(A4, B5 - B4));
                         // Past the last break the cost grows with A3 again.
-                        c = L <= B6 ? c * powi(A5, L - B5) : c * powi(A5, B6 - B5) * powi(A3, L - B6);
+                        c = L <= B6 ? mulSat(c, powSat(A5, L - B5))
+                                    : mulSat(mulSat(c, powSat(A5, B6 - B5)), powSat(A3, L - B6));
                     }
                 }
             }
         }
     }
-    double b = c * at(SKILL_WEIGHT, skill) * powi(SKILL_ADD_NEED_MANA, wrapSub32(lvSkill, 1));
+    double b = curve(mulSat(c, at(SKILL_WEIGHT, skill)), {{SKILL_ADD_NEED_MANA, wrapSub32(lvSkill, 1)}});
     const float s = d.mana1Mana + d.mana2Mana;
-    if (s > 0) b = b + b * (s / -100.0f);
+    if (s > 0) b = addSat(b, mulSat(b, s / -100.0f));
     const double r = getHeroItemAddSkillNeedMana();
-    if (r > 0) b = b + (r / -100) * b;
+    if (r > 0) b = addSat(b, mulSat(r / -100, b));
     return b;
 }
 
 double LevelManager::getTotalPower() const {
     const GameData& d = rec();
-    const double base = getPowerByLv(d.lv) + getWeaponPowerByLv(d.lvWeapon) + getItemAddPower();
+    const double base = addSat(addSat(getPowerByLv(d.lv), getWeaponPowerByLv(d.lvWeapon)), getItemAddPower());
     const float stones = d.stone1Power + d.stone2Power + d.stone3Power;
     const double dragon = getTitleAddDragonStone() + stones + getDevilStoneAddDragonStone();
     if (!(dragon > 0)) return base; // every percent bonus needs a positive dragon stone figure
@@ -214,12 +232,12 @@ double LevelManager::getTotalPower() const {
     const double rate = revenge + dragon + getDragonItemAddPower() + getHeroItemAddPower() +
                         getWeaponAddDamage(d.lvWeapon) + getItemAddPowerRate() + getMagicBookAddPower() +
                         getDevilStoneAddPower();
-    return base + base * rate / 100;
+    return addSat(base, mulSat(base, rate) / 100);
 }
 
 double LevelManager::getManaTotal() const {
     const GameData& d = rec();
-    const double base = getWeaponManaByLv(d.lvWeapon) + (getItemAddMana() + getManaByLv(d.lv));
+    const double base = addSat(getWeaponManaByLv(d.lvWeapon), addSat(getItemAddMana(), getManaByLv(d.lv)));
     const float stones = d.stone1Mana + d.stone2Mana + d.stone3Mana;
     const double dragon = getTitleAddDragonStone() + stones + getDevilStoneAddDragonStone();
     if (!(dragon > 0)) return base;
@@ -227,47 +245,49 @@ double LevelManager::getManaTotal() const {
         REVENGE_POWER_ADD * d.heroMax + getTitleAddRevengePower() + getDevilStoneAddRevengePower();
     const double rate = getMagicBookAddMana() + getItemAddManaRate() + getHeroItemAddMana() +
                         getDragonItemAddMana() + dragon + revenge;
-    return base + base * rate / 100;
+    return addSat(base, mulSat(base, rate) / 100);
 }
 
 double LevelManager::getMissileDamage(int type) const {
     const GameData& d = rec();
     const double t = getTotalPower();
     if (type < GameDef::MagicMissile_01 || type > GameDef::MagicMissile_05)
-        return t * getSkillPower(type, levelAt(d.lvSkill, type));
+        return mulSat(t, getSkillPower(type, levelAt(d.lvSkill, type)));
     const int b = type - GameDef::MagicMissile_01;
     const int k = d.skillOpenCur;
-    double c =
-        t * getSkillPower(k, levelAt(d.lvSkill, k)) * getMagicBookPower(b, levelAt(d.lvMagicBook, b)) / 100;
+    double c = mulSat(mulSat(t, getSkillPower(k, levelAt(d.lvSkill, k))),
+                      getMagicBookPower(b, levelAt(d.lvMagicBook, b))) /
+               100;
     if (k == 8)
         c = c / 6;
     else if (k == 3)
         c = c * 0.25;
-    if (type == GameDef::MagicMissile_01 && GameDef::DEF_MAGICBOOK_RATE >= drawTenMillion() % 1001) c = c * 3;
+    if (type == GameDef::MagicMissile_01 && GameDef::DEF_MAGICBOOK_RATE >= drawTenMillion() % 1001)
+        c = mulSat(c, 3);
     const double ds = getDevilShopAddMagicBookPower();
-    return ds > 0 ? c + c * ds / 100 : c;
+    return ds > 0 ? addSat(c, mulSat(c, ds) / 100) : c;
 }
 
 double LevelManager::getExpByStage(int stage) const {
     const double E0 = EXP_GET_STAGE, E1 = EXP_GET_STAGE_S, E2 = EXP_GET_STAGE_SS, E3 = EXP_GET_STAGE_SSS;
-    if (stage <= S) return 2 * powi(E0, wrapSub32(stage, 1));
-    const double base = 2 * powi(E0, S - 1);
-    if (stage <= 80000) return base * powi(E1, stage - S);
-    const double at80k = base * powi(E1, 80000 - S);
-    if (stage <= 120000) return at80k * powi(E2, stage - 80000);
-    const double at120k = at80k * powi(E2, 40000);
-    if (stage <= 150000) return at120k * powi(E3, stage - 120000);
-    const double at150k = at120k * powi(E3, 30000);
-    if (stage <= 220000) return at150k * powi(E2, stage - 150000);
-    return at150k * powi(E2, 70000) * powi(E3, stage - 220000);
+    if (stage <= S) return curve(2, {{E0, wrapSub32(stage, 1)}});
+    const double base = curve(2, {{E0, S - 1}});
+    if (stage <= 80000) return curve(base, {{E1, stage - S}});
+    const double at80k = curve(base, {{E1, 80000 - S}});
+    if (stage <= 120000) return curve(at80k, {{E2, stage - 80000}});
+    const double at120k = curve(at80k, {{E2, 40000}});
+    if (stage <= 150000) return curve(at120k, {{E3, stage - 120000}});
+    const double at150k = curve(at120k, {{E3, 30000}});
+    if (stage <= 220000) return curve(at150k, {{E2, stage - 150000}});
+    return curve(at150k, {{E2, 70000}, {E3, stage - 220000}});
 }
 
 double LevelManager::getCoinByStage(int stage) const {
-    return std::trunc(getExpByStage(stage) * EXP_GET_COIN_FROM_EXP_RATE);
+    return std::trunc(mulSat(getExpByStage(stage), EXP_GET_COIN_FROM_EXP_RATE));
 }
 
 double LevelManager::getCoinByTreasure(int stage) const {
-    return COIN_GET_RATE_FROM_TREASURE * getCoinByStage(stage);
+    return mulSat(COIN_GET_RATE_FROM_TREASURE, getCoinByStage(stage));
 }
 
 double LevelManager::getRubyByTreasure(int gameType, int /*stage*/) const {
@@ -278,15 +298,15 @@ double LevelManager::getRubyByTreasure(int gameType, int /*stage*/) const {
         rubies = RUBY_GET_MIN + drawTenMillion() % (RUBY_GET_MAX + 1 - RUBY_GET_MIN);
         break;
     case GameDef::GameType_Arena:
-        rubies = ARENA_REWARD_RUBY_START * powi(ARENA_REWARD_RUBY_ADD, d.arenaCur);
+        rubies = curve(ARENA_REWARD_RUBY_START, {{ARENA_REWARD_RUBY_ADD, d.arenaCur}});
         break;
     case GameDef::GameType_Boss:
-        rubies = BOSS_REWARD_RUBY_START * powi(BOSS_REWARD_RUBY_ADD, d.bossCur);
+        rubies = curve(BOSS_REWARD_RUBY_START, {{BOSS_REWARD_RUBY_ADD, d.bossCur}});
         break;
     case GameDef::GameType_Hero: rubies = HERO_REWARD_RUBY_START + HERO_REWARD_RUBY_ADD * d.heroCur; break;
     default: rubies = 0; break;
     }
-    if (isHellMode()) rubies = rubies * HELLMODE_REWARD_RATE;
+    if (isHellMode()) rubies = mulSat(rubies, HELLMODE_REWARD_RATE);
     return rubies;
 }
 
@@ -341,9 +361,9 @@ double LevelManager::getItemAddDamage(int i, int lv) const {
 double LevelManager::getEnermyHP(int stage) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
     const double H0 = ENERMY_HP_START, H1 = ENERMY_HP_ADD, H2 = ENERMY_HP_ADD_S, H3 = ENERMY_HP_ADD_SS;
-    if (stage <= 2000) return H0 * powi(H1, stage);
-    if (stage <= 2700) return H0 * powi(H1, 2000) * powi(H2, stage - 2000);
-    return H0 * powi(H1, 2000) * powi(H2, 700) * powi(H3, stage - 2700);
+    if (stage <= 2000) return curve(H0, {{H1, stage}});
+    if (stage <= 2700) return curve(H0, {{H1, 2000}, {H2, stage - 2000}});
+    return curve(H0, {{H1, 2000}, {H2, 700}, {H3, stage - 2700}});
 }
 
 double LevelManager::getEnermyNorHPFactor(int stage) {
@@ -369,32 +389,32 @@ double LevelManager::getEnermyNorHPFactor(int stage) {
 
 double LevelManager::getEnermyNorHP(int stage) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
-    double curve;
+    double hp;
     if (stage <= 2700) {
-        curve = getEnermyHP(stage);
+        hp = getEnermyHP(stage);
     } else {
-        const double at2700 = ENERMY_HP_START * powi(ENERMY_HP_ADD, 2000) * powi(ENERMY_HP_ADD_S, 700);
-        curve = stage <= S ? at2700 * powi(ENERMY_HP_ADD_SS, stage - 2700)
-                           : at2700 * powi(ENERMY_HP_ADD_SS, S - 2700) * powi(ENERMY_HP_ADD_SSS, stage - S);
+        const double at2700 = curve(ENERMY_HP_START, {{ENERMY_HP_ADD, 2000}, {ENERMY_HP_ADD_S, 700}});
+        hp = stage <= S ? curve(at2700, {{ENERMY_HP_ADD_SS, stage - 2700}})
+                        : curve(at2700, {{ENERMY_HP_ADD_SS, S - 2700}, {ENERMY_HP_ADD_SSS, stage - S}});
     }
-    return curve * getEnermyNorHPFactor(stage);
+    return mulSat(hp, getEnermyNorHPFactor(stage));
 }
 
 double LevelManager::getArenaHP(int /*stage*/) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
-    return getEnermyHP(toInt32(powi(f32(ARENA_LEVEL_ADD), rec().arenaCur) * ARENA_LEVEL_START));
+    return getEnermyHP(sideModeStage(powi(f32(ARENA_LEVEL_ADD), rec().arenaCur) * ARENA_LEVEL_START));
 }
 
 double LevelManager::getDragonHP(int /*stage*/) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
-    return getEnermyHP(toInt32(powi(f32(BOSS_LEVEL_ADD), rec().bossCur) * BOSS_LEVEL_START));
+    return getEnermyHP(sideModeStage(powi(f32(BOSS_LEVEL_ADD), rec().bossCur) * BOSS_LEVEL_START));
 }
 
 double LevelManager::getHeroHP(int /*stage*/) const {
     if (GameDef::DEF_TEST_BOSS_WEAK) return 1;
     int a = rec().heroCur;
     if (isHellMode()) a = wrapAdd32(a, GameDef::DEF_HERO_SIZE);
-    return getEnermyHP(toInt32(powi(f32(HERO_LEVEL_ADD), a) * HERO_LEVEL_START));
+    return getEnermyHP(sideModeStage(powi(f32(HERO_LEVEL_ADD), a) * HERO_LEVEL_START));
 }
 
 // --- Equipment and bonus aggregation
@@ -637,11 +657,11 @@ int32_t LevelManager::getDevilItemOpenPrice(int type) const {
 }
 
 double LevelManager::getItemUpgradePrice(int lv) const {
-    return ITEM_UPGRADE_PRICE * powi(ITEM_UPGRADE_ADD, wrapSub32(lv, 1));
+    return curve(ITEM_UPGRADE_PRICE, {{ITEM_UPGRADE_ADD, wrapSub32(lv, 1)}});
 }
 
 double LevelManager::getMagicBookUpgradePrice(int lv) const {
-    return MAGIC_BOOK_UPGRADE_PRICE * powi(MAGIC_BOOK_UPGRADE_ADD, wrapSub32(lv, 1));
+    return curve(MAGIC_BOOK_UPGRADE_PRICE, {{MAGIC_BOOK_UPGRADE_ADD, wrapSub32(lv, 1)}});
 }
 
 int32_t LevelManager::getDragonItemUpgradePrice(int lv) const {
@@ -649,17 +669,17 @@ int32_t LevelManager::getDragonItemUpgradePrice(int lv) const {
 }
 
 double LevelManager::getHeroItemUpgradePrice(int i, int lv) const {
-    return std::trunc(powi(HERO_ITEM_UPGRADE_ADD, lv) * at(HERO_ITEM_OPEN_PRICE, i));
+    return std::trunc(curve(at(HERO_ITEM_OPEN_PRICE, i), {{HERO_ITEM_UPGRADE_ADD, lv}}));
 }
 
 double LevelManager::getHeroItemUpgradePriceNew(int i, int lv) const {
     if (lv <= 10) return getHeroItemUpgradePrice(i, lv);
-    return std::trunc(powi(HERO_ITEM_UPGRADE_ADD, 10) * at(HERO_ITEM_OPEN_PRICE, i) *
-                      powi(HERO_ITEM_UPGRADE_ADD_NEW, lv - 10));
+    return std::trunc(curve(at(HERO_ITEM_OPEN_PRICE, i),
+                            {{HERO_ITEM_UPGRADE_ADD, 10}, {HERO_ITEM_UPGRADE_ADD_NEW, lv - 10}}));
 }
 
 double LevelManager::getDevilItemUpgradePrice(int i, int lv) const {
-    return std::trunc(powi(DEVIL_ITEM_UPGRADE_ADD, lv) * at(DEVIL_ITEM_OPEN_PRICE, i));
+    return std::trunc(curve(at(DEVIL_ITEM_OPEN_PRICE, i), {{DEVIL_ITEM_UPGRADE_ADD, lv}}));
 }
 
 // --- Missile parameters and random rolls

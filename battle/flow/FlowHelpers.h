@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "balance/BalanceMath.h"
 #include "balance/LevelManager.h"
 #include "battle/actors/staff.h"
 #include "core/sceneManager.h"
@@ -47,10 +48,10 @@ inline void notice(std::string_view key, float seconds) {
 
 // The coin bonuses of the items, dragon items, magic book, title and devil stones on a base amount.
 inline double withGoldBonuses(double c, const LevelManager& lm) {
-    c = c + c * lm.getItemAddGetGold();
+    c = addSat(c, mulSat(c, lm.getItemAddGetGold()));
     for (double b : {lm.getDragonItemAddGetGold(), lm.getMagicBookAddGold(), lm.getTitleAddGetGold(),
                      lm.getDevilStoneAddGold()})
-        if (b > 0) c = c + c * b / 100;
+        if (b > 0) c = addSat(c, mulSat(c, b) / 100);
     return c;
 }
 

@@ -218,7 +218,7 @@ void UnitManager::makeUnitNormal() {
         addUnit(ResourceManager::getUnitNormal(stage), GD::DEF_LIMIT_UNIT_X);
     if (!isBossStage(stage)) return;
     if (UnitObject* boss = ResourceManager::getNormalBoss(stage)) {
-        boss->setHP(boss->m_maxHP * LevelManager::ENRMY_BOSS_HP_RATE);
+        boss->setHP(mulSat(boss->m_maxHP, LevelManager::ENRMY_BOSS_HP_RATE));
         addUnit(boss, GD::DEF_LIMIT_BOSS_X);
     }
 }

@@ -107,11 +107,11 @@ void UnitManager::credit(CoinObject::CoinType type, double amount) {
         view().refreshMP();
         break;
     case CoinObject::CoinType_ruby:
-        cur.ruby += amount;
+        cur.ruby = addSat(cur.ruby, amount);
         view().refreshCoin();
         break;
     case CoinObject::CoinType_coin:
-        cur.coin += amount;
+        cur.coin = addSat(cur.coin, amount);
         view().refreshCoin();
         break;
     }

@@ -440,3 +440,115 @@ TEST_F(Progression, AchievementGoalsAndItemDamage) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr double kTop = std::numeric_limits<double>::max();
+
+TEST(BalanceMath, SaturatingStepsStayFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double got, want;
+    };
+    const Case cases[] = {
+        {saturate(inf), kTop},     {saturate(-inf), -kTop},
+        {saturate(12.5), 12.5},    {mulSat(kTop, 5), kTop},
+        {mulSat(kTop, -2), -kTop}, {mulSat(kTop, 0), 0},
+        {mulSat(3, 4), 12},        {addSat(kTop, kTop), kTop},
+        {addSat(kTop, -kTop), 0},  {powSat(1.01226, 100000), kTop},
+        {powSat(2, 10), 1024},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_TRUE(std::isnan(saturate(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// A player far past the end of every curve (a record from a very long run, or a damaged one): hit points,
+// damage, mana, experience, coins and prices all stay finite numbers, so a unit at the top of the range
+// still falls to a hit at the top of the range and every amount can be saved and shown.
+TEST_F(Progression, AmountsPastTheEndOfTheCurvesStayFiniteAndBeatable) {
+    GameData& d = rec();
+    d.lv = 2000000000;
+    d.lvWeapon = 2000000000;
+    d.stageCur = 2000000000;
+    d.arenaCur = d.bossCur = 100000;
+    d.heroCur = 100000;
+    d.stone1Power = d.stone1Mana = 5; // opens every percent bonus
+    d.heroMax = 8;
+    d.mana1Mana = 50;
+    d.mana2Mana = 50; // a mana cost of b - b: zero, not infinity minus infinity
+    for (int& lv : d.lvSkill) lv = 2000000000;
+    for (int& lv : d.lvItem) lv = 2000000000;
+    for (int& lv : d.lvMagicBook) lv = 2000000000;
+    d.skillOpenCur = 9;
+    const int top = std::numeric_limits<int32_t>::max();
+
+    struct Case {
+        const char* what;
+        double value;
+    };
+    std::vector<Case> cases = {
+        {"power by level", lm().getPowerByLv(d.lv)},
+        {"mana by level", lm().getManaByLv(d.lv)},
+        {"next experience", lm().getNextExp(d.lv)},
+        {"weapon power", lm().getWeaponPowerByLv(d.lvWeapon)},
+        {"weapon coin price", lm().getWeaponUpgradeNeedCoinByLv(d.lvWeapon)},
+        {"weapon ruby price", lm().getWeaponUpgradeNeedRubyByLv(d.lvWeapon)},
+        {"total power", lm().getTotalPower()},
+        {"mana total", lm().getManaTotal()},
+        {"experience by stage", lm().getExpByStage(top)},
+        {"coins by stage", lm().getCoinByStage(top)},
+        {"treasure coins", lm().getCoinByTreasure(top)},
+        {"base hit points", lm().getEnermyHP(top)},
+        {"normal hit points", lm().getEnermyNorHP(top)},
+        {"arena hit points", lm().getArenaHP(0)},
+        {"dragon hit points", lm().getDragonHP(0)},
+        {"hero hit points", lm().getHeroHP(0)},
+        {"item price", lm().getItemUpgradePrice(d.lvItem[0])},
+        {"book price", lm().getMagicBookUpgradePrice(d.lvMagicBook[0])},
+        {"hero shop price", lm().getHeroItemUpgradePriceNew(0, top)},
+        {"devil shop price", lm().getDevilItemUpgradePrice(0, top)},
+        {"arena treasure rubies", lm().getRubyByTreasure(GameDef::GameType_Arena, 0)},
+        {"dragon treasure rubies", lm().getRubyByTreasure(GameDef::GameType_Boss, 0)},
+    };
+    for (int s = 0; s < GameDef::DEF_SKILL_SIZE; ++s) {
+        cases.push_back({"skill price", lm().getSkillUpgradePrice(s, d.lvSkill[s])});
+        cases.push_back({"skill damage", lm().getMissileDamage(s)});
+        cases.push_back({"skill mana", lm().getMPBySkill(s)});
+    }
+    for (int b = GameDef::MagicMissile_01; b <= GameDef::MagicMissile_05; ++b)
+        cases.push_back({"book damage", lm().getMissileDamage(b)});
+    for (const Case& c : cases) {
+        EXPECT_TRUE(std::isfinite(c.value)) << c.what << " = " << c.value;
+        EXPECT_GE(c.value, 0) << c.what;
+    }
+    // Mana stones worth 100 percent make a shot free rather than undefined.
+    EXPECT_EQ(lm().getMPBySkill(0), 0);
+    // The boss of such a stage has five times a unit's hit points, still a number a top hit takes away.
+    const double unit = lm().getEnermyNorHP(top);
+    EXPECT_EQ(unit, kTop);
+    const double boss = mulSat(unit, LevelManager::ENRMY_BOSS_HP_RATE);
+    EXPECT_LE(boss - lm().getMissileDamage(0), 0);
+}
+
+// A side fight whose difficulty passes the largest stage number fields the largest stage's units, not
+// units without hit points (the wrapped, negative stage).
+TEST_F(Progression, SideFightsPastTheLargestStageKeepTheirHitPoints) {
+    const double top = lm().getEnermyHP(std::numeric_limits<int32_t>::max());
+    ASSERT_GT(top, 0);
+    struct Case {
+        const char* what;
+        int32_t GameData::*field;
+        double (LevelManager::*hp)(int) const;
+    };
+    const Case cases[] = {{"arena", &GameData::arenaCur, &LevelManager::getArenaHP},
+                          {"dragon", &GameData::bossCur, &LevelManager::getDragonHP},
+                          {"hero", &GameData::heroCur, &LevelManager::getHeroHP}};
+    for (const Case& c : cases) {
+        rec().*c.field = 1000000; // a difficulty far beyond 2^31
+        EXPECT_EQ((lm().*c.hp)(0), top) << c.what;
+        rec().*c.field = 0;
+        EXPECT_LT((lm().*c.hp)(0), top) << c.what;
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -151,42 +152,17 @@ TEST(LevelTable, FixedTables) {
 }
 
 // A steady player who plays every stage once, levels up from kills and spends every coin on the cheaper of
-// the first skill's upgrade and the weapon. The table must keep that player challenged but never stuck.
-TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
-    DataManager data;
-    ASSERT_TRUE(DataManager::setCur(GameData()));
-    DataManager::initGameData();
-    GameData& d = DataManager::cur();
-    LevelManager m(shippedTable());
-    ASSERT_FALSE(m.loadError());
-
-    const double kKillCap = 0.023f;
+// the first skill's upgrade and the weapon.
+struct SteadyPlayer {
+    const LevelManager& m;
+    GameData& d;
     double expCur = 0, coins = 0;
     int firstLevelUpStage = -1;
-    double earlySum = 0, lateSum = 0, worstRatio = 0, worstManaShortfall = 0;
-    int earlyCount = 0, lateCount = 0;
-    for (int s = 0; s <= 20000; ++s) {
-        const bool boss = s >= 1 && (s + 1) % m.ENRMY_BOSS_SHOW_CNT == 0;
-        const double hp = m.getEnermyNorHP(s);
-        const double damage = m.getMissileDamage(GameDef::MissileType_01);
-        const double mana = m.getManaTotal(), cost = m.getMPBySkill(0);
-        ASSERT_TRUE(std::isfinite(hp) && hp > 0) << "stage " << s;
-        ASSERT_TRUE(std::isfinite(damage) && damage > 0) << "stage " << s;
-        ASSERT_TRUE(std::isfinite(mana) && std::isfinite(cost) && cost > 0) << "stage " << s;
-        ASSERT_TRUE(std::isfinite(m.getCoinByTreasure(s))) << "stage " << s;
 
-        const double ratio = hp / damage; // shots per unit
-        if (s == 0) {
-            EXPECT_LE(ratio, 2.0) << "stage 1 should fall to one or two shots per unit";
-        }
-        if (s >= 100 && s < 1000) earlySum += ratio, ++earlyCount;
-        if (s >= 15000) lateSum += ratio, ++lateCount;
-        worstRatio = std::max(worstRatio, ratio);
-        const double shotsNeeded =
-            10 * std::ceil(ratio) + (boss ? LevelManager::ENRMY_BOSS_HP_RATE * ratio : 0);
-        // A stage starts with full mana and may be refilled once.
-        worstManaShortfall = std::max(worstManaShortfall, shotsNeeded / (2 * mana / cost));
-
+    bool isBossStage(int s) const { return s >= 1 && (s + 1) % m.ENRMY_BOSS_SHOW_CNT == 0; }
+    void play(int s) {
+        const double kKillCap = 0.023f;
+        const bool boss = isBossStage(s);
         d.expMax = m.getNextExp(d.lv);
         for (int u = 0; u < 10 + (boss ? 1 : 0); ++u) {
             expCur += std::min(m.getExpByStage(s), d.expMax * kKillCap);
@@ -210,29 +186,82 @@ TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
                 coins -= weaponPrice, ++d.lvWeapon;
         }
     }
-    EXPECT_GE(firstLevelUpStage, 0);
-    EXPECT_LE(firstLevelUpStage, 5) << "the first level-up should come within the first stages";
+};
+
+// The steady player must stay challenged but never stuck.
+TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
+    DataManager data;
+    ASSERT_TRUE(DataManager::setCur(GameData()));
+    DataManager::initGameData();
+    LevelManager m(shippedTable());
+    ASSERT_FALSE(m.loadError());
+    SteadyPlayer player{m, DataManager::cur()};
+
+    double earlySum = 0, lateSum = 0, worstRatio = 0, worstManaShortfall = 0;
+    int earlyCount = 0, lateCount = 0;
+    for (int s = 0; s <= 20000; ++s) {
+        const bool boss = player.isBossStage(s);
+        const double hp = m.getEnermyNorHP(s);
+        const double damage = m.getMissileDamage(GameDef::MissileType_01);
+        const double mana = m.getManaTotal(), cost = m.getMPBySkill(0);
+        ASSERT_TRUE(std::isfinite(hp) && hp > 0) << "stage " << s;
+        ASSERT_TRUE(std::isfinite(damage) && damage > 0) << "stage " << s;
+        ASSERT_TRUE(std::isfinite(mana) && std::isfinite(cost) && cost > 0) << "stage " << s;
+        ASSERT_TRUE(std::isfinite(m.getCoinByTreasure(s))) << "stage " << s;
+
+        const double ratio = hp / damage; // shots per unit
+        if (s == 0) {
+            EXPECT_LE(ratio, 2.0) << "stage 1 should fall to one or two shots per unit";
+        }
+        if (s >= 100 && s < 1000) earlySum += ratio, ++earlyCount;
+        if (s >= 15000) lateSum += ratio, ++lateCount;
+        worstRatio = std::max(worstRatio, ratio);
+        const double shotsNeeded =
+            10 * std::ceil(ratio) + (boss ? LevelManager::ENRMY_BOSS_HP_RATE * ratio : 0);
+        // A stage starts with full mana and may be refilled once.
+        worstManaShortfall = std::max(worstManaShortfall, shotsNeeded / (2 * mana / cost));
+        player.play(s);
+    }
+    EXPECT_GE(player.firstLevelUpStage, 0);
+    EXPECT_LE(player.firstLevelUpStage, 5) << "the first level-up should come within the first stages";
     EXPECT_LE(worstRatio, 12.0) << "a stage in 0..20000 asks too many shots per unit: progress stalls";
     EXPECT_GT(lateSum / lateCount, earlySum / earlyCount) << "hit points should slowly outgrow the player";
     EXPECT_LE(worstManaShortfall, 1.0) << "a stage needs more mana than a full bar and one refill";
 }
 
-// Rubies the first forty stages (about a quarter hour) surely bring: the lowest treasure roll and the
-// achievement levels that kills, boss kills and the stage reached pay out. They must buy the second skill.
+// Every amount of the game stays an ordinary number far beyond what anyone plays: hit points (a boss has
+// five times a unit's), coins (a treasure is thirty stages' worth, and gold bonuses add to it), experience,
+// and the steady player's power, mana and next level there. Nothing may lean on the saturation at the top.
+TEST(LevelTable, CurvesStayInsideTheNumberRangeFarBeyondPlay) {
+    DataManager data;
+    ASSERT_TRUE(DataManager::setCur(GameData()));
+    DataManager::initGameData();
+    LevelManager m(shippedTable());
+    ASSERT_FALSE(m.loadError());
+    SteadyPlayer player{m, DataManager::cur()};
+    const int kFarStage = 150000;
+    // Headroom for the gold, experience and power bonuses of a long-played record (a factor of 1000).
+    const double kRoom = std::numeric_limits<double>::max() / 1000;
+    for (int s = 0; s <= kFarStage; ++s) {
+        ASSERT_LT(m.getEnermyNorHP(s) * LevelManager::ENRMY_BOSS_HP_RATE, kRoom) << "stage " << s;
+        ASSERT_LT(m.getCoinByTreasure(s), kRoom) << "stage " << s;
+        ASSERT_LT(m.getExpByStage(s), kRoom) << "stage " << s;
+        player.play(s);
+    }
+    GameData& d = DataManager::cur();
+    EXPECT_LT(m.getNextExp(d.lv), kRoom) << "level " << d.lv;
+    EXPECT_LT(m.getTotalPower(), kRoom) << "level " << d.lv;
+    EXPECT_LT(m.getManaTotal(), kRoom) << "level " << d.lv;
+}
+
+// The second skill is the first big choice of a new player: the treasures of the first sixty stages (a
+// quarter hour of play) pay for it at their lowest roll, without counting random drops or achievements.
 TEST(LevelTable, SecondSkillAffordableInTheFirstQuarterHour) {
     DataManager data;
     ASSERT_TRUE(DataManager::setCur(GameData()));
     LevelManager m(shippedTable());
-    const int stages = 40;
-    const int bosses = stages / m.ENRMY_BOSS_SHOW_CNT;
-    double rubies = bosses * LevelManager::RUBY_GET_MIN;
-    auto claims = [&](int achievement, double counter) {
-        for (int lv = 0; m.getAchievemnetMax(achievement, lv) <= counter; ++lv)
-            rubies += m.ACHIEVEMENT_REWARD_RUBY + lv;
-    };
-    claims(1, stages * 10);
-    claims(4, bosses);
-    claims(6, stages);
+    const int stages = 60;
+    const double rubies = (stages / m.ENRMY_BOSS_SHOW_CNT) * LevelManager::RUBY_GET_MIN;
     EXPECT_GE(rubies, m.getSkillOpenPrice(1));
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 #include "engine/render/RenderDevice.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
-// Draws batches into a CPU picture: axis-aligned quads take a fast path, everything else goes through a
-// general triangle rasteriser. Nearest texel sampling, straight-alpha blending. Used for screenshots and
-// for the headless mode (which draws only when a screenshot is asked for).
+// Draws batches into a CPU picture: axis-aligned quads take a fast path (four pixels at a time where the
+// machine allows), everything else goes through a general triangle rasteriser. Straight-alpha blending;
+// nearest texel sampling, or smooth (bilinear) sampling for straight quads drawn at another size than
+// their texels when asked. Used for screenshots, for the headless mode (which draws only when a
+// screenshot is asked for) and for a window without a GPU.
 class SoftwareRenderer final : public RenderDevice {
 public:
     explicit SoftwareRenderer(const TextureStore& store = TextureStore::instance()) : m_store(store) {}
@@ -14,6 +19,10 @@ public:
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                        std::span<const int> indices) override;
     void endFrame() override {}
+
+    // Stretched or shrunk straight quads sampled between texels (as a window's renderer scales them)
+    // instead of from the nearest one. Off by default: screenshots keep their exact texels.
+    void setSmoothScaling(bool on) { m_smooth = on; }
 
     const Bitmap& target() const { return m_target; }
     // Batches drawn since beginFrame: each is one texture bind.
@@ -30,6 +39,13 @@ private:
     int m_drawCalls = 0;
     int m_textureSwitches = 0;
     TextureId m_lastTexture = 0xffffffffu;
+    bool m_smooth = false;
+    // Per quad: the texel column (and for smooth sampling the weight of the next one) of each pixel
+    // column, and rows of source pixels; kept between frames so drawing allocates nothing.
+    std::vector<int32_t> m_columns;
+    std::vector<uint16_t> m_columnWeights; // eight per column: four channels of each texel's weight
+    std::vector<uint32_t> m_span;
+    std::vector<uint32_t> m_mixedRows; // two texture rows mixed along x (smooth sampling)
 };
 
 } // namespace engine

@@ -194,10 +194,12 @@ TEST_F(SpriteLoading, VectorPicturesRasteriseAtTheRequestedScale) {
     EXPECT_FLOAT_EQ(red->uv.w * float(page->width), 80.0f);
 }
 
-// The SDL path (here SDL's own software renderer on a picture) draws the same batches the same way.
+// The renderer's own drawing (here SDL's software renderer on a picture, fed as a GPU renderer is) draws
+// the same batches the same way.
 TEST(SdlRenderDevice, BatchedGeometryMatchesTheSoftwareRenderer) {
     auto device = SdlRenderDevice::offscreen(64, 64);
     ASSERT_TRUE(device->ok());
+    device->setFrameBlitter(false);
     Bitmap pic(2, 1);
     pic.at(0, 0) = {255, 0, 0, 255};
     pic.at(1, 0) = {0, 0, 255, 255};
@@ -249,6 +251,7 @@ TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
     add(0, tex, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, {0.1f, 0.1f, 0.3f, 0.3f}, {}); // off the texel grid
     auto device = SdlRenderDevice::offscreen(64, 64);
     ASSERT_TRUE(device->ok());
+    device->setFrameBlitter(false);
     for (int frame = 0; frame < 2; ++frame) {
         device->beginFrame(64, 64, Color::black());
         list.submit(*device);
@@ -260,6 +263,7 @@ TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
     // The turned quad samples its texels as SDL's triangles do: there, and under the mirrored quad in
     // front of it, the picture is the one all triangles draw.
     auto triangles = SdlRenderDevice::offscreen(64, 64);
+    triangles->setFrameBlitter(false);
     triangles->setRectCopies(false);
     triangles->beginFrame(64, 64, Color::black());
     list.submit(*triangles);
@@ -278,5 +282,155 @@ TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
         EXPECT_NEAR(a.g, b.g, 3) << x << "," << y;
         EXPECT_NEAR(a.b, b.b, 3) << x << "," << y;
     }
+    TextureStore::instance().release(tex);
+}
+
+namespace {
+
+// The blends written out one pixel at a time, as the game defines them.
+Rgba8 over(Rgba8 d, Rgba8 s) {
+    auto ch = [&](int sc, int dc) { return uint8_t((sc * s.a + dc * (255 - s.a)) / 255); };
+    return {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), uint8_t(s.a + d.a * (255 - s.a) / 255)};
+}
+Rgba8 add(Rgba8 d, Rgba8 s) {
+    auto ch = [&](int sc, int dc) { return uint8_t(std::min(255, dc + sc * s.a / 255)); };
+    return {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), uint8_t(std::min(255, d.a + s.a))};
+}
+Rgba8 tint(Rgba8 t, Rgba8 c) {
+    return {uint8_t(t.r * c.r / 255), uint8_t(t.g * c.g / 255), uint8_t(t.b * c.b / 255),
+            uint8_t(t.a * c.a / 255)};
+}
+
+} // namespace
+
+// Straight quads go four pixels at a time: runs of opaque, clear and mixed texels, an odd width (a tail of
+// single pixels), tints, both blends and a doubled size give what the one-pixel formulas give.
+TEST(SoftwareRenderer, WideBlendsGiveWhatOnePixelFormulasGive) {
+    Bitmap pic(11, 5);
+    Bitmap ground(40, 20);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const uint8_t a = x < 4 ? 255 : x < 8 ? 0 : next();
+            pic.at(x, y) = {next(), next(), next(), a};
+        }
+    for (Rgba8& p : ground.pixels) p = {next(), next(), next(), next()};
+    const TextureId tex = TextureStore::instance().create(pic);
+    const TextureId back = TextureStore::instance().create(ground);
+    for (auto [blend, color, scale] :
+         std::vector<std::tuple<BlendMode, Rgba8, int>>{{BlendMode::Alpha, {255, 255, 255, 255}, 1},
+                                                        {BlendMode::Alpha, {200, 100, 50, 180}, 1},
+                                                        {BlendMode::Additive, {255, 255, 255, 255}, 1},
+                                                        {BlendMode::Additive, {90, 255, 30, 140}, 1},
+                                                        {BlendMode::Alpha, {255, 255, 255, 255}, 2},
+                                                        {BlendMode::Additive, {200, 100, 50, 180}, 2}}) {
+        SCOPED_TRACE(::testing::Message() << int(blend) << " scale " << scale << " alpha " << int(color.a));
+        DrawList list;
+        quad(list, 1, back, {0, 0, 40, 20});
+        Point2 c[4] = {{3, 2},
+                       {3.0f + 11.0f * float(scale), 2},
+                       {3.0f + 11.0f * float(scale), 2.0f + 5.0f * float(scale)},
+                       {3, 2.0f + 5.0f * float(scale)}};
+        list.addQuad(DrawLayer::World, 0, tex, blend, c, {0, 0, 1, 1}, color);
+        SoftwareRenderer r;
+        r.beginFrame(40, 20, Color::black());
+        list.submit(r);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                Rgba8 want = over({0, 0, 0, 255}, ground.at(x, y));
+                const int tx = (x - 3) / scale, ty = (y - 2) / scale;
+                if (x >= 3 && y >= 2 && tx < 11 && ty < 5) {
+                    const Rgba8 s = tint(pic.at(tx, ty), color);
+                    want = blend == BlendMode::Alpha ? over(want, s) : add(want, s);
+                }
+                ASSERT_EQ(r.target().at(x, y), want) << x << "," << y;
+            }
+    }
+    TextureStore::instance().release(tex);
+    TextureStore::instance().release(back);
+}
+
+// Smooth scaling mixes neighbouring texels across a stretched quad (the ends keep their texels), and
+// leaves a quad drawn at its own size texel for texel; without it the stretched texels stay blocks.
+TEST(SoftwareRenderer, SmoothScalingMixesStretchedTexelsOnly) {
+    Bitmap pic(2, 2);
+    for (int y = 0; y < 2; ++y) {
+        pic.at(0, y) = {255, 0, 0, 255};
+        pic.at(1, y) = {0, 0, 255, 255};
+    }
+    const TextureId tex = TextureStore::instance().create(pic);
+    DrawList list;
+    quad(list, 0, tex, {0, 0, 16, 4}); // eight times as wide
+    quad(list, 0, tex, {20, 0, 2, 2}); // its own size
+    SoftwareRenderer r;
+    r.setSmoothScaling(true);
+    r.beginFrame(24, 4, Color::black());
+    list.submit(r);
+    const Bitmap& t = r.target();
+    EXPECT_EQ(t.at(0, 1), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(t.at(15, 1), (Rgba8{0, 0, 255, 255}));
+    for (int x = 1; x < 16; ++x) {
+        EXPECT_LE(t.at(x, 1).r, t.at(x - 1, 1).r) << x;
+        EXPECT_NEAR(t.at(x, 1).r + t.at(x, 1).b, 255, 2) << x;
+    }
+    EXPECT_GT(t.at(7, 1).r, 60);
+    EXPECT_GT(t.at(8, 1).b, 60);
+    EXPECT_EQ(t.at(20, 0), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(t.at(21, 0), (Rgba8{0, 0, 255, 255}));
+
+    r.setSmoothScaling(false);
+    r.beginFrame(24, 4, Color::black());
+    list.submit(r);
+    EXPECT_EQ(r.target().at(7, 1), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(r.target().at(8, 1), (Rgba8{0, 0, 255, 255}));
+    TextureStore::instance().release(tex);
+}
+
+// Without a GPU the window's frame is our blitter's picture (stretched pieces smooth), copied whole; at
+// another output size it is drawn at that size, centred between black bars.
+TEST(SdlRenderDevice, FrameBlitterDrawsTheSoftwarePictureScaledAndLetterboxed) {
+    Bitmap pic(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pic.at(x, y) = {uint8_t(x * 80), uint8_t(y * 80), 200, uint8_t(100 + x * 50)};
+    const TextureId tex = TextureStore::instance().create(pic);
+    DrawList list;
+    quad(list, 3, tex, {4, 4, 12, 12});                          // stretched
+    quad(list, 2, 0, {20, 30, 10, 10}, {0, 255, 0, 255});        // untextured
+    quad(list, 1, tex, {40, 8, 4, 4}, {255, 255, 255, 200});     // own size, half-transparent
+    Point2 turned[4] = {{50, 30}, {60, 40}, {50, 50}, {40, 40}}; // a triangle pair
+    list.addQuad(DrawLayer::World, 0, tex, BlendMode::Additive, turned, {0, 0, 1, 1}, {});
+    const Color clear{0.0f, 0.0f, 0.4f, 1.0f};
+
+    auto device = SdlRenderDevice::offscreen(64, 64);
+    ASSERT_TRUE(device->ok());
+    EXPECT_TRUE(device->drawsWithFrameBlitter());
+    device->beginFrame(64, 64, clear);
+    list.submit(*device);
+    device->endFrame();
+    SoftwareRenderer sw;
+    sw.setSmoothScaling(true);
+    sw.beginFrame(64, 64, clear);
+    list.submit(sw);
+    EXPECT_EQ(device->readPixels().pixels, sw.target().pixels);
+
+    // A 128x160 output for a 64x64 frame: twice the size, 16 rows of bars above and below.
+    auto big = SdlRenderDevice::offscreen(128, 160, 64, 64);
+    ASSERT_TRUE(big->ok());
+    big->beginFrame(64, 64, clear);
+    list.submit(*big);
+    big->endFrame();
+    const Bitmap out = big->readPixels();
+    EXPECT_EQ(out.at(5, 5), (Rgba8{0, 0, 0, 255}));          // bar
+    EXPECT_EQ(out.at(5, 155), (Rgba8{0, 0, 0, 255}));        // bar
+    EXPECT_EQ(out.at(5, 20), (Rgba8{0, 0, 102, 255}));       // the clear colour inside the frame
+    EXPECT_EQ(out.at(41, 16 + 61), (Rgba8{0, 255, 0, 255})); // the untextured quad at (40..60, 60..80)
+    EXPECT_EQ(out.at(39, 16 + 61), (Rgba8{0, 0, 102, 255}));
+    EXPECT_EQ(out.at(59, 16 + 79), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(out.at(60, 16 + 80), (Rgba8{0, 0, 102, 255}));
     TextureStore::instance().release(tex);
 }

@@ -194,6 +194,48 @@ TEST_F(SpriteLoading, VectorPicturesRasteriseAtTheRequestedScale) {
     EXPECT_FLOAT_EQ(red->uv.w * float(page->width), 80.0f);
 }
 
+// A page holds only the rows its pictures have reached (growing as they arrive) and is cropped to them
+// when the loading is over; every picture keeps its own pixels throughout, and later ones start a new page.
+TEST_F(SpriteLoading, AtlasPagesGrowWithTheirPicturesAndTrimToThem) {
+    const char* colours[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff", "#808080"};
+    std::filesystem::create_directories(m_dir.path() / "Many");
+    for (int i = 0; i < 7; ++i)
+        std::ofstream(m_dir.path() / "Many" / ("p" + std::to_string(i) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+               "<rect width='100' height='50' fill='"
+            << colours[i] << "'/></svg>";
+    const Rgba8 want[] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},    {255, 255, 0, 255},
+                          {0, 255, 255, 255}, {255, 0, 255, 255}, {128, 128, 128, 255}};
+    std::vector<SpriteRef> sprites;
+    auto centre = [](const SpriteRef& s) {
+        const Bitmap* page = TextureStore::instance().image(s->texture);
+        return page->at(int((s->uv.x + s->uv.w / 2) * float(page->width)),
+                        int((s->uv.y + s->uv.h / 2) * float(page->height)));
+    };
+    auto expectOwnPixels = [&] {
+        for (int i = 0; i < int(sprites.size()); ++i) {
+            EXPECT_EQ(centre(sprites[size_t(i)]), want[i]) << i;
+        }
+    };
+    sprites.push_back(loadSprite("Many/p0"));
+    ASSERT_TRUE(sprites[0]);
+    const TextureId page = sprites[0]->texture;
+    EXPECT_EQ(TextureStore::instance().image(page)->height, 64); // one shelf of 52 rows
+    for (int i = 1; i < 7; ++i) sprites.push_back(loadSprite("Many/p" + std::to_string(i)));
+    for (const SpriteRef& s : sprites) ASSERT_EQ(s->texture, page);
+    EXPECT_EQ(TextureStore::instance().image(page)->height, 128); // a second shelf: doubled
+    expectOwnPixels();
+
+    trimSpriteAtlases();
+    const Bitmap* trimmed = TextureStore::instance().image(page);
+    EXPECT_EQ(trimmed->width, 5 * 102); // five pictures and their borders side by side
+    EXPECT_EQ(trimmed->height, 2 * 52);
+    expectOwnPixels();
+    SpriteRef later = loadSprite("Pics/red");
+    ASSERT_TRUE(later);
+    EXPECT_NE(later->texture, page);
+}
+
 // The renderer's own drawing (here SDL's software renderer on a picture, fed as a GPU renderer is) draws
 // the same batches the same way.
 TEST(SdlRenderDevice, BatchedGeometryMatchesTheSoftwareRenderer) {

@@ -477,6 +477,9 @@ struct SdlRenderDevice::Impl {
     uint32_t frameFormat = kTextureFormat;
     int frameW = 0, frameH = 0;
     float frameScaleX = 1.0f, frameScaleY = 1.0f;
+    bool frameLocked = false; // the blitter is drawing into the texture's pixels
+    uint8_t* framePixels = nullptr;
+    int framePitch = 0;
     std::vector<Vertex> scaledVertices; // a batch's vertices moved to output pixels
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     size_t scaledPixels = 0;
@@ -767,24 +770,30 @@ void SdlRenderDevice::beginBlitterFrame(int width, int height, Color clear) {
     }
     m.frameScaleX = float(w) / float(std::max(1, width));
     m.frameScaleY = float(h) / float(std::max(1, height));
-    m.blitter->beginFrame(w, h, clear);
+    // Drawn straight into the texture's own pixels (a software renderer's texture is a picture in memory).
+    void* pixels = nullptr;
+    int pitch = 0;
+    m.frameLocked =
+        m.frameTexture && SDL_LockTexture(m.frameTexture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
+    if (m.frameLocked)
+        m.blitter->beginFrameInto(static_cast<Rgba8*>(pixels), w, h, pitch / 4, clear);
+    else
+        m.blitter->beginFrame(w, h, clear); // drawn, but not shown
+    m.framePixels = static_cast<uint8_t*>(pixels);
+    m.framePitch = pitch;
 }
 
 void SdlRenderDevice::endBlitterFrame() {
     Impl& m = *m_impl;
-    if (!m.frameTexture) return;
-    const Bitmap& picture = m.blitter->target();
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(m.frameTexture, nullptr, &pixels, &pitch) != 0) return;
+    if (!m.frameLocked) return;
+    m.frameLocked = false;
     // Our R, G, B, A bytes to the 0xAARRGGBB words of the texture (red and blue change places).
-    const int w = std::min(m.frameW, picture.width), h = std::min(m.frameH, picture.height);
+    const int w = m.frameW, h = m.frameH;
     for (int y = 0; y < h; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(&picture.at(0, y));
-        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+        auto* row = reinterpret_cast<uint32_t*>(m.framePixels + size_t(y) * size_t(m.framePitch));
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = from[x];
-            to[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            const uint32_t p = row[x];
+            row[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
         }
     }
     SDL_UnlockTexture(m.frameTexture);

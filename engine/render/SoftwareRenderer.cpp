@@ -211,13 +211,28 @@ void mixRows(const uint32_t* upper, const uint32_t* lower, uint32_t fy, uint32_t
 } // namespace
 
 void SoftwareRenderer::beginFrame(int width, int height, Color clear) {
-    Rgba8 c = toRgba8(clear);
+    const Rgba8 c = toRgba8(clear);
     if (m_target.width != width || m_target.height != height) {
         m_target = Bitmap(width, height, c);
     } else {
         // As words: a fill of 4-byte structs is not made into wide stores.
         std::fill_n(reinterpret_cast<uint32_t*>(m_target.pixels.data()), m_target.pixels.size(), toWord(c));
     }
+    startFrame(m_target.pixels.data(), width, height, width);
+}
+
+void SoftwareRenderer::beginFrameInto(Rgba8* pixels, int width, int height, int stride, Color clear) {
+    const uint32_t c = toWord(toRgba8(clear));
+    for (int y = 0; y < height; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride)), width, c);
+    startFrame(pixels, width, height, stride);
+}
+
+void SoftwareRenderer::startFrame(Rgba8* pixels, int width, int height, int stride) {
+    m_pixels = pixels;
+    m_width = width;
+    m_height = height;
+    m_stride = stride;
     m_drawCalls = 0;
     m_textureSwitches = 0;
     m_lastTexture = 0xffffffffu;
@@ -274,9 +289,9 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
     }
     // Pixel centres inside [x0, x1) x [y0, y1).
     int px0 = std::max(0, int(std::ceil(x0 - 0.5f)));
-    int px1 = std::min(m_target.width, int(std::ceil(x1 - 0.5f)));
+    int px1 = std::min(m_width, int(std::ceil(x1 - 0.5f)));
     int py0 = std::max(0, int(std::ceil(y0 - 0.5f)));
-    int py1 = std::min(m_target.height, int(std::ceil(y1 - 0.5f)));
+    int py1 = std::min(m_height, int(std::ceil(y1 - 0.5f)));
     if (px0 >= px1 || py0 >= py1) return true;
     const Rgba8 color = v0.color;
     const int n = px1 - px0;
@@ -285,7 +300,7 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
     uint32_t* span = m_span.data();
     if (!tex) {
         std::fill(span, span + n, toWord(color));
-        for (int y = py0; y < py1; ++y) put(&m_target.at(px0, y), span, n);
+        for (int y = py0; y < py1; ++y) put(&at(px0, y), span, n);
         return true;
     }
     const int tw = tex->width, th = tex->height;
@@ -344,7 +359,7 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
             }
             mixRows(rows[0], rows[1], uint32_t(fy), span, n);
             if (tinted) modulateSpan(span, n, color);
-            put(&m_target.at(px0, y), span, n);
+            put(&at(px0, y), span, n);
         }
         return true;
     }
@@ -374,7 +389,7 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
             if (tinted) modulateSpan(span, n, color);
             src = span;
         }
-        put(&m_target.at(px0, y), src, n);
+        put(&at(px0, y), src, n);
     }
     return true;
 }
@@ -385,10 +400,8 @@ void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, cons
     if (area == 0 || !std::isfinite(area)) return;
     const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
     const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-    const int py0 = std::max(0, int(std::floor(minY))),
-              py1 = std::min(m_target.height - 1, int(std::ceil(maxY)));
-    const int bx0 = std::max(0, int(std::floor(minX))),
-              bx1 = std::min(m_target.width - 1, int(std::ceil(maxX)));
+    const int py0 = std::max(0, int(std::floor(minY))), py1 = std::min(m_height - 1, int(std::ceil(maxY)));
+    const int bx0 = std::max(0, int(std::floor(minX))), bx1 = std::min(m_width - 1, int(std::ceil(maxX)));
     const float inv = 1.0f / area;
     // Barycentric weights are linear in x and y: w = ex * x + ey * y + e0.
     struct Edge {
@@ -429,7 +442,7 @@ void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, cons
             const float du = (e0.ex * a.u + e1.ex * b.u - (e0.ex + e1.ex) * c.u) * float(tw);
             const float dv = (e0.ex * a.v + e1.ex * b.v - (e0.ex + e1.ex) * c.v) * float(th);
             const bool plain = a.color == Rgba8{255, 255, 255, 255} && blendMode == BlendMode::Alpha;
-            Rgba8* row = &m_target.at(0, y);
+            Rgba8* row = &at(0, y);
             for (int x = x0; x <= x1; ++x, u += du, v += dv) {
                 const Rgba8 t = tex->at(std::clamp(int(u), 0, tw - 1), std::clamp(int(v), 0, th - 1));
                 if (t.a == 0) continue;
@@ -463,7 +476,7 @@ void SoftwareRenderer::drawTriangle(const Bitmap* tex, BlendMode blendMode, cons
                 if (t.a == 0) continue;
                 s = modulate(t, col);
             }
-            blend(m_target.at(x, y), s, blendMode);
+            blend(at(x, y), s, blendMode);
         }
     }
 }

@@ -16,6 +16,9 @@ public:
     explicit SoftwareRenderer(const TextureStore& store = TextureStore::instance()) : m_store(store) {}
 
     void beginFrame(int width, int height, Color clear) override;
+    // Draws the frame into pixels the caller owns (rows `stride` pixels apart) instead of target(); they
+    // must stay valid until the next beginFrame.
+    void beginFrameInto(Rgba8* pixels, int width, int height, int stride, Color clear);
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                        std::span<const int> indices) override;
     void endFrame() override {}
@@ -24,6 +27,7 @@ public:
     // instead of from the nearest one. Off by default: screenshots keep their exact texels.
     void setSmoothScaling(bool on) { m_smooth = on; }
 
+    // The picture of the last frame begun with beginFrame.
     const Bitmap& target() const { return m_target; }
     // Batches drawn since beginFrame: each is one texture bind.
     int drawCalls() const { return m_drawCalls; }
@@ -33,9 +37,14 @@ private:
     bool drawAxisQuad(const Bitmap* tex, BlendMode blend, const Vertex& v0, const Vertex& v1,
                       const Vertex& v2, const Vertex& v3);
     void drawTriangle(const Bitmap* tex, BlendMode blend, const Vertex& a, const Vertex& b, const Vertex& c);
+    void startFrame(Rgba8* pixels, int width, int height, int stride);
+    Rgba8& at(int x, int y) { return m_pixels[size_t(y) * size_t(m_stride) + size_t(x)]; }
 
     const TextureStore& m_store;
     Bitmap m_target;
+    // Where this frame goes: m_target's pixels or the caller's.
+    Rgba8* m_pixels = nullptr;
+    int m_width = 0, m_height = 0, m_stride = 0;
     int m_drawCalls = 0;
     int m_textureSwitches = 0;
     TextureId m_lastTexture = 0xffffffffu;

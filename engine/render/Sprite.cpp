@@ -228,12 +228,56 @@ size_t spriteAtlasPageCount() {
 }
 
 void trimSpriteAtlases() {
-    for (auto& [folder, pages] : cache().atlases) {
+    SpriteCache& c = cache();
+    TextureStore& store = TextureStore::instance();
+    for (auto& [folder, pages] : c.atlases) {
         for (AtlasPage& p : pages) {
             if (p.closed) continue;
             p.closed = true;
+            const Bitmap* page = store.image(p.texture);
+            if (!page || page->empty()) continue;
+            const int pw = page->width, ph = page->height;
+            // The pictures on the page with their borders, in texels, tallest first: packed again in
+            // that order, the shelves leave less room unused than in the order they were loaded.
+            struct Placed {
+                Sprite* sprite;
+                int x, y, w, h;
+            };
+            std::vector<Placed> placed;
+            for (auto& [name, sprite] : c.sprites) {
+                if (!sprite || sprite->texture != p.texture) continue;
+                const RectF& uv = sprite->uv;
+                placed.push_back({sprite.get(), int(std::lround(uv.x * float(pw))) - 1,
+                                  int(std::lround(uv.y * float(ph))) - 1,
+                                  int(std::lround(uv.w * float(pw))) + 2,
+                                  int(std::lround(uv.h * float(ph))) + 2});
+            }
+            std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+                return a.h != b.h ? a.h > b.h : a.w > b.w;
+            });
+            ShelfPacker again(p.packer.width(), p.packer.height(), 0);
+            std::vector<std::pair<int, int>> spots(placed.size());
+            bool fits = true;
+            for (size_t i = 0; i < placed.size() && fits; ++i)
+                fits = placed[i].x >= 0 && placed[i].y >= 0 && placed[i].x + placed[i].w <= pw &&
+                       placed[i].y + placed[i].h <= ph &&
+                       again.pack(placed[i].w, placed[i].h, spots[i].first, spots[i].second);
             const int w = p.packer.usedWidth(), h = p.packer.usedHeight();
-            if (w > 0 && h > 0) resizePage(p, w, h);
+            const int rw = again.usedWidth(), rh = again.usedHeight();
+            if (!fits || placed.empty() || int64_t(rw) * rh >= int64_t(w) * h) {
+                if (w > 0 && h > 0) resizePage(p, w, h); // cropped only
+                continue;
+            }
+            Bitmap packed(rw, rh);
+            for (size_t i = 0; i < placed.size(); ++i) {
+                const Placed& e = placed[i];
+                for (int y = 0; y < e.h; ++y)
+                    std::copy_n(&page->at(e.x, e.y + y), e.w,
+                                &packed.at(spots[i].first, spots[i].second + y));
+                e.sprite->uv = {float(spots[i].first + 1) / float(rw), float(spots[i].second + 1) / float(rh),
+                                float(e.w - 2) / float(rw), float(e.h - 2) / float(rh)};
+            }
+            store.update(p.texture, std::move(packed));
         }
     }
 }

@@ -236,6 +236,43 @@ TEST_F(SpriteLoading, AtlasPagesGrowWithTheirPicturesAndTrimToThem) {
     EXPECT_NE(later->texture, page);
 }
 
+// Trimming packs a page again tallest first when that takes fewer rows: a wide short picture put on a tall
+// shelf between two tall ones sends the second tall one to a shelf of its own; packed again, the two tall
+// ones share a shelf. Every picture keeps its pixels.
+TEST_F(SpriteLoading, TrimmingPacksAPageAgainTallestFirst) {
+    std::filesystem::create_directories(m_dir.path() / "Mixed");
+    auto svg = [&](const char* name, int w, int h, const char* fill) {
+        std::ofstream(m_dir.path() / "Mixed" / name)
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h
+            << "'><rect width='" << w << "' height='" << h << "' fill='" << fill << "'/></svg>";
+    };
+    svg("tall.svg", 100, 200, "#ff0000");
+    svg("wide.svg", 400, 20, "#00ff00");
+    svg("big.svg", 400, 200, "#0000ff");
+    const std::pair<const char*, Rgba8> pictures[] = {
+        {"Mixed/tall", {255, 0, 0, 255}}, {"Mixed/wide", {0, 255, 0, 255}}, {"Mixed/big", {0, 0, 255, 255}}};
+    std::vector<SpriteRef> sprites;
+    for (const auto& [path, colour] : pictures) sprites.push_back(loadSprite(path));
+    const TextureId page = sprites[0]->texture;
+    EXPECT_GE(TextureStore::instance().image(page)->height, 404);
+    trimSpriteAtlases();
+    const Bitmap* packed = TextureStore::instance().image(page);
+    EXPECT_EQ(packed->height, 202 + 22);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const SpriteRef& s = sprites[i];
+        ASSERT_EQ(s->texture, page);
+        EXPECT_FLOAT_EQ(s->uv.w * float(packed->width), s->width);
+        EXPECT_FLOAT_EQ(s->uv.h * float(packed->height), s->height);
+        // Its corners and centre are its own colour; just outside is the transparent border.
+        const int x0 = int(std::lround(s->uv.x * float(packed->width)));
+        const int y0 = int(std::lround(s->uv.y * float(packed->height)));
+        const int x1 = x0 + int(s->width) - 1, y1 = y0 + int(s->height) - 1;
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y1}, {(x0 + x1) / 2, (y0 + y1) / 2}})
+            EXPECT_EQ(packed->at(x, y), pictures[i].second) << pictures[i].first;
+        EXPECT_EQ(packed->at(x0 - 1, y0).a, 0) << pictures[i].first;
+    }
+}
+
 // The renderer's own drawing (here SDL's software renderer on a picture, fed as a GPU renderer is) draws
 // the same batches the same way.
 TEST(SdlRenderDevice, BatchedGeometryMatchesTheSoftwareRenderer) {

@@ -785,6 +785,7 @@ void SdlRenderDevice::beginBlitterFrame(int width, int height, Color clear) {
 
 void SdlRenderDevice::endBlitterFrame() {
     Impl& m = *m_impl;
+    m.blitter->endFrame();
     if (!m.frameLocked) return;
     m.frameLocked = false;
     // Our R, G, B, A bytes to the 0xAARRGGBB words of the texture (red and blue change places).

@@ -211,31 +211,74 @@ void mixRows(const uint32_t* upper, const uint32_t* lower, uint32_t fy, uint32_t
 } // namespace
 
 void SoftwareRenderer::beginFrame(int width, int height, Color clear) {
-    const Rgba8 c = toRgba8(clear);
-    if (m_target.width != width || m_target.height != height) {
-        m_target = Bitmap(width, height, c);
-    } else {
-        // As words: a fill of 4-byte structs is not made into wide stores.
-        std::fill_n(reinterpret_cast<uint32_t*>(m_target.pixels.data()), m_target.pixels.size(), toWord(c));
-    }
-    startFrame(m_target.pixels.data(), width, height, width);
+    if (m_target.width != width || m_target.height != height) m_target = Bitmap(width, height);
+    startFrame(m_target.pixels.data(), width, height, width, clear);
 }
 
 void SoftwareRenderer::beginFrameInto(Rgba8* pixels, int width, int height, int stride, Color clear) {
-    const uint32_t c = toWord(toRgba8(clear));
-    for (int y = 0; y < height; ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride)), width, c);
-    startFrame(pixels, width, height, stride);
+    startFrame(pixels, width, height, stride, clear);
 }
 
-void SoftwareRenderer::startFrame(Rgba8* pixels, int width, int height, int stride) {
+void SoftwareRenderer::startFrame(Rgba8* pixels, int width, int height, int stride, Color clear) {
     m_pixels = pixels;
     m_width = width;
     m_height = height;
     m_stride = stride;
+    m_clearWord = toWord(toRgba8(clear));
+    m_clearPending = true;
     m_drawCalls = 0;
     m_textureSwitches = 0;
     m_lastTexture = 0xffffffffu;
+}
+
+void SoftwareRenderer::clearRows(int y0, int y1) const {
+    for (int y = y0; y < y1; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(m_pixels + size_t(y) * size_t(m_stride)), m_width,
+                    m_clearWord);
+}
+
+void SoftwareRenderer::settleClear() const {
+    if (!m_clearPending) return;
+    m_clearPending = false;
+    clearRows(0, m_height);
+}
+
+bool SoftwareRenderer::isOpaque(TextureId texture, const Bitmap& tex) const {
+    if (m_opaque.size() <= texture) m_opaque.resize(size_t(texture) + 1);
+    auto& [version, opaque] = m_opaque[texture];
+    const uint32_t now = m_store.version(texture);
+    if (version != now) {
+        version = now;
+        opaque = std::all_of(tex.pixels.begin(), tex.pixels.end(), [](Rgba8 p) { return p.a == 255; });
+    }
+    return opaque;
+}
+
+void SoftwareRenderer::settleClearBefore(TextureId texture, const Bitmap* tex, BlendMode blend,
+                                         std::span<const Vertex> v, std::span<const int> idx) {
+    m_clearPending = false;
+    // The usual first piece of a frame: an opaque, untinted picture as wide as the frame (the
+    // background). The rows under it are drawn over whole, so only the rest is cleared.
+    int y0 = 0, y1 = 0;
+    if (tex && blend == BlendMode::Alpha && idx.size() >= 6 && idx[3] == idx[2] && idx[5] == idx[0]) {
+        const int n = int(v.size());
+        const int ia = idx[0], ib = idx[1], ic = idx[2], id = idx[4];
+        if (ia >= 0 && ib >= 0 && ic >= 0 && id >= 0 && ia < n && ib < n && ic < n && id < n) {
+            const Vertex &a = v[size_t(ia)], &b = v[size_t(ib)], &c = v[size_t(ic)], &d = v[size_t(id)];
+            const bool straight = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x && a.v == b.v &&
+                                  b.u == c.u && c.v == d.v && d.u == a.u;
+            const bool white =
+                isWhite(a.color) && a.color == b.color && b.color == c.color && c.color == d.color;
+            const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+            if (straight && white && std::ceil(left - 0.5f) <= 0.0f &&
+                std::ceil(right - 0.5f) >= float(m_width) && isOpaque(texture, *tex)) {
+                y0 = std::clamp(int(std::ceil(std::min(a.y, c.y) - 0.5f)), 0, m_height);
+                y1 = std::clamp(int(std::ceil(std::max(a.y, c.y) - 0.5f)), y0, m_height);
+            }
+        }
+    }
+    clearRows(0, y0);
+    clearRows(y1, m_height);
 }
 
 void SoftwareRenderer::drawTriangles(TextureId texture, BlendMode blendMode, std::span<const Vertex> vertices,
@@ -247,6 +290,7 @@ void SoftwareRenderer::drawTriangles(TextureId texture, BlendMode blendMode, std
     }
     const Bitmap* tex = m_store.image(texture);
     if (tex && tex->empty()) tex = nullptr;
+    if (m_clearPending) settleClearBefore(texture, tex, blendMode, vertices, indices);
     const size_t nv = vertices.size();
     size_t i = 0;
     while (i + 3 <= indices.size()) {
@@ -351,15 +395,24 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
                 std::swap(rows[0], rows[1]);
                 std::swap(rowTag[0], rowTag[1]);
             }
-            for (int r = 0; r < 2; ++r) {
+            // On a texel row exactly (a quad stretched along x only) the lower row weighs nothing.
+            const int needed = fy == 0 ? 1 : 2;
+            for (int r = 0; r < needed; ++r) {
                 if (rowTag[r] == iy + r) continue;
                 mixColumns(texels + size_t(iy + r) * size_t(tw), m_columns.data(), m_columnWeights.data(),
                            rows[r], n);
                 rowTag[r] = iy + r;
             }
-            mixRows(rows[0], rows[1], uint32_t(fy), span, n);
-            if (tinted) modulateSpan(span, n, color);
-            put(&at(px0, y), span, n);
+            const uint32_t* src = rows[0];
+            if (needed == 2 || tinted) {
+                if (needed == 2)
+                    mixRows(rows[0], rows[1], uint32_t(fy), span, n);
+                else
+                    std::copy_n(rows[0], n, span);
+                if (tinted) modulateSpan(span, n, color);
+                src = span;
+            }
+            put(&at(px0, y), src, n);
         }
         return true;
     }

@@ -2,6 +2,7 @@
 #include "engine/render/RenderDevice.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -21,14 +22,17 @@ public:
     void beginFrameInto(Rgba8* pixels, int width, int height, int stride, Color clear);
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                        std::span<const int> indices) override;
-    void endFrame() override {}
+    void endFrame() override { settleClear(); }
 
     // Stretched or shrunk straight quads sampled between texels (as a window's renderer scales them)
     // instead of from the nearest one. Off by default: screenshots keep their exact texels.
     void setSmoothScaling(bool on) { m_smooth = on; }
 
     // The picture of the last frame begun with beginFrame.
-    const Bitmap& target() const { return m_target; }
+    const Bitmap& target() const {
+        settleClear();
+        return m_target;
+    }
     // Batches drawn since beginFrame: each is one texture bind.
     int drawCalls() const { return m_drawCalls; }
     int textureSwitches() const { return m_textureSwitches; }
@@ -37,7 +41,14 @@ private:
     bool drawAxisQuad(const Bitmap* tex, BlendMode blend, const Vertex& v0, const Vertex& v1,
                       const Vertex& v2, const Vertex& v3);
     void drawTriangle(const Bitmap* tex, BlendMode blend, const Vertex& a, const Vertex& b, const Vertex& c);
-    void startFrame(Rgba8* pixels, int width, int height, int stride);
+    void startFrame(Rgba8* pixels, int width, int height, int stride, Color clear);
+    // The clear waits for the first batch: rows its opaque background covers are not cleared first.
+    void settleClearBefore(TextureId texture, const Bitmap* tex, BlendMode blend, std::span<const Vertex> v,
+                           std::span<const int> idx);
+    void settleClear() const;
+    void clearRows(int y0, int y1) const;
+    // Whether every texel of the texture is opaque (kept per texture version).
+    bool isOpaque(TextureId texture, const Bitmap& tex) const;
     Rgba8& at(int x, int y) { return m_pixels[size_t(y) * size_t(m_stride) + size_t(x)]; }
 
     const TextureStore& m_store;
@@ -45,6 +56,9 @@ private:
     // Where this frame goes: m_target's pixels or the caller's.
     Rgba8* m_pixels = nullptr;
     int m_width = 0, m_height = 0, m_stride = 0;
+    uint32_t m_clearWord = 0;
+    mutable bool m_clearPending = false;
+    mutable std::vector<std::pair<uint32_t, bool>> m_opaque; // by texture: version, all texels opaque
     int m_drawCalls = 0;
     int m_textureSwitches = 0;
     TextureId m_lastTexture = 0xffffffffu;

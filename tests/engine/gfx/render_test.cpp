@@ -433,6 +433,42 @@ TEST(SoftwareRenderer, WideBlendsGiveWhatOnePixelFormulasGive) {
     TextureStore::instance().release(back);
 }
 
+// A frame starts from the clear colour everywhere its pieces leave uncovered, never from the last frame:
+// above an opaque background as wide as the frame, under a background with a see-through texel, and
+// in a frame that draws nothing.
+TEST(SoftwareRenderer, EveryFrameStartsFromTheClearColour) {
+    const Rgba8 blue{0, 0, 255, 255}, green{0, 255, 0, 255}, red{255, 0, 0, 255};
+    const TextureId solid = makeTexture(8, 6, green);
+    Bitmap holed(8, 6, green);
+    holed.at(3, 3).a = 0;
+    const TextureId holedTex = TextureStore::instance().create(holed);
+    SoftwareRenderer r;
+    auto frame = [&](TextureId background) {
+        DrawList red0;
+        quad(red0, 0, 0, {0, 0, 8, 8}, red);
+        r.beginFrame(8, 8, Color::white());
+        red0.submit(r); // the frame before: red all over
+        DrawList list;
+        if (background) quad(list, 0, background, {0, 2, 8, 6});
+        r.beginFrame(8, 8, fromRgba8(blue));
+        list.submit(r);
+        r.endFrame();
+        return r.target();
+    };
+    for (TextureId background : {solid, holedTex}) {
+        const Bitmap t = frame(background);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool hole = background == holedTex && x == 3 && y == 5;
+                EXPECT_EQ(t.at(x, y), y < 2 || hole ? blue : green) << x << "," << y;
+            }
+    }
+    const Bitmap empty = frame(0);
+    for (const Rgba8& p : empty.pixels) ASSERT_EQ(p, blue);
+    TextureStore::instance().release(solid);
+    TextureStore::instance().release(holedTex);
+}
+
 // Smooth scaling mixes neighbouring texels across a stretched quad (the ends keep their texels), and
 // leaves a quad drawn at its own size texel for texel; without it the stretched texels stay blocks.
 TEST(SoftwareRenderer, SmoothScalingMixesStretchedTexelsOnly) {

@@ -85,7 +85,9 @@ bool hasGraphicsDevice() {
 }
 
 bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // Already our byte order (the vector pictures are): read as it is, without a converted copy.
+    const bool same = surface->format->format == SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* rgba = same ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
     out = Bitmap(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
@@ -93,7 +95,7 @@ bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
         std::memcpy(&out.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
                     size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (!same) SDL_FreeSurface(rgba);
     return true;
 }
 

@@ -85,8 +85,8 @@ bool placeInAtlas(const std::string& folder, const Bitmap& img, Sprite& sprite) 
     }
     if (!page) {
         const int size = std::min(kAtlasLargestPage, kAtlasFirstPage << std::min<size_t>(open, 4));
-        // The picture holds the rows in use so far and grows by doubling: the part of a page nothing
-        // has reached yet takes no memory.
+        // The picture holds the rows in use so far and grows as they do: the part of a page nothing has
+        // reached yet takes no memory.
         pages.push_back({TextureStore::instance().create(Bitmap(size, std::min(size, kAtlasFirstRows))),
                          ShelfPacker(size, size, 0)});
         ++cache().pages;
@@ -95,8 +95,11 @@ bool placeInAtlas(const std::string& folder, const Bitmap& img, Sprite& sprite) 
     }
     Bitmap* atlas = TextureStore::instance().mutableImage(page->texture);
     if (y + img.height + 2 > atlas->height) {
+        // A quarter more (at least 64 rows): a page holds at most a fifth more rows than it uses.
         resizePage(*page, atlas->width,
-                   std::min(page->packer.height(), std::max(2 * atlas->height, y + img.height + 2)));
+                   std::min(page->packer.height(),
+                            std::max(atlas->height + std::max(kAtlasFirstRows, atlas->height / 4),
+                                     y + img.height + 2)));
         atlas = TextureStore::instance().mutableImage(page->texture);
     }
     // One pixel of transparent border around each picture keeps neighbours from bleeding in.

@@ -223,7 +223,7 @@ TEST_F(SpriteLoading, AtlasPagesGrowWithTheirPicturesAndTrimToThem) {
     EXPECT_EQ(TextureStore::instance().image(page)->height, 64); // one shelf of 52 rows
     for (int i = 1; i < 7; ++i) sprites.push_back(loadSprite("Many/p" + std::to_string(i)));
     for (const SpriteRef& s : sprites) ASSERT_EQ(s->texture, page);
-    EXPECT_EQ(TextureStore::instance().image(page)->height, 128); // a second shelf: doubled
+    EXPECT_EQ(TextureStore::instance().image(page)->height, 128); // a second shelf: 64 rows more
     expectOwnPixels();
 
     trimSpriteAtlases();

@@ -472,8 +472,8 @@ struct SdlRenderDevice::Impl {
         Rgba8 color{255, 255, 255, 255};
     };
     bool software = false;
-    // Without a GPU: our blitter draws the frame at the output's size into its own picture, which goes
-    // to the renderer as one streaming texture (in the window's pixel format, so the copy is plain).
+    // Without a GPU: our blitter draws the frame at the output's size straight into one streaming
+    // texture (in the window's pixel format, so the renderer's copy into the window is plain).
     std::unique_ptr<SoftwareRenderer> blitter;
     SDL_Texture* frameTexture = nullptr;
     uint32_t frameFormat = kTextureFormat;

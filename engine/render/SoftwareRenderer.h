@@ -18,7 +18,7 @@ public:
 
     void beginFrame(int width, int height, Color clear) override;
     // Draws the frame into pixels the caller owns (rows `stride` pixels apart) instead of target(); they
-    // must stay valid until the next beginFrame.
+    // must stay valid until endFrame.
     void beginFrameInto(Rgba8* pixels, int width, int height, int stride, Color clear);
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                        std::span<const int> indices) override;

@@ -75,7 +75,8 @@ void BM_BattleFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrameSoftware)->Unit(benchmark::kMillisecond);
 
-// Arg 1: axis-aligned quads as rectangle copies (what the window does); 0: every quad as two triangles.
+// Arg 1: what a window without a GPU does (our blitter draws the frame, one texture to the renderer);
+// 0: the renderer draws every piece itself, straight quads as rectangle copies (how a GPU renderer is fed).
 void BM_BattleFrameSdlSoftwareRenderer(benchmark::State& state) {
     Battle battle;
     auto device = SdlRenderDevice::offscreen(720, 1280);
@@ -83,7 +84,7 @@ void BM_BattleFrameSdlSoftwareRenderer(benchmark::State& state) {
         state.SkipWithError("no SDL software renderer");
         return;
     }
-    device->setRectCopies(state.range(0) != 0);
+    device->setFrameBlitter(state.range(0) != 0);
     SceneRenderer& r = SceneRenderer::instance();
     auto frame = [&] {
         r.collect();

@@ -69,12 +69,14 @@ bool Preloader::step(double budgetSeconds) {
     do {
         if (isDone()) break;
         load(m_items[m_next++]);
+        if (isDone()) trimSpriteAtlases();
     } while (Clock::now() < until);
     return isDone();
 }
 
 void Preloader::finish() {
     while (!isDone()) load(m_items[m_next++]);
+    trimSpriteAtlases();
 }
 
 } // namespace engine

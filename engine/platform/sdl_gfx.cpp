@@ -6,6 +6,7 @@
 #include "engine/platform/sdl_audio.h"
 #include "engine/platform/sdl_net.h"
 #include "engine/render/Font.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -84,7 +85,9 @@ bool hasGraphicsDevice() {
 }
 
 bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // Already our byte order (the vector pictures are): read as it is, without a converted copy.
+    const bool same = surface->format->format == SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* rgba = same ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
     out = Bitmap(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
@@ -92,7 +95,7 @@ bool surfaceToImage(SDL_Surface* surface, Bitmap& out) {
         std::memcpy(&out.at(0, y), static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
                     size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (!same) SDL_FreeSurface(rgba);
     return true;
 }
 
@@ -469,6 +472,17 @@ struct SdlRenderDevice::Impl {
         Rgba8 color{255, 255, 255, 255};
     };
     bool software = false;
+    // Without a GPU: our blitter draws the frame at the output's size straight into one streaming
+    // texture (in the window's pixel format, so the renderer's copy into the window is plain).
+    std::unique_ptr<SoftwareRenderer> blitter;
+    SDL_Texture* frameTexture = nullptr;
+    uint32_t frameFormat = kTextureFormat;
+    int frameW = 0, frameH = 0;
+    float frameScaleX = 1.0f, frameScaleY = 1.0f;
+    bool frameLocked = false; // the blitter is drawing into the texture's pixels
+    uint8_t* framePixels = nullptr;
+    int framePitch = 0;
+    std::vector<Vertex> scaledVertices; // a batch's vertices moved to output pixels
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     size_t scaledPixels = 0;
     uint64_t frame = 0;
@@ -489,14 +503,36 @@ constexpr uint64_t kScaledKeepFrames = 120;
 
 } // namespace
 
-std::unique_ptr<SdlRenderDevice> SdlRenderDevice::offscreen(int width, int height) {
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::offscreen(int width, int height, int logicalWidth,
+                                                            int logicalHeight) {
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->m_impl = std::make_unique<Impl>();
     d->m_impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (d->m_impl->surface) d->m_renderer = SDL_CreateSoftwareRenderer(d->m_impl->surface);
     d->m_impl->software = true;
-    if (!d->m_renderer) logError(std::string("cannot create an offscreen renderer: ") + SDL_GetError());
+    if (!d->m_renderer) {
+        logError(std::string("cannot create an offscreen renderer: ") + SDL_GetError());
+        return d;
+    }
+    if (logicalWidth > 0 && logicalHeight > 0)
+        SDL_RenderSetLogicalSize(d->m_renderer, logicalWidth, logicalHeight);
+    d->setFrameBlitter(true);
     return d;
+}
+
+void SdlRenderDevice::setFrameBlitter(bool on) {
+    if (!on || !m_impl->software) {
+        m_impl->blitter.reset();
+        return;
+    }
+    if (m_impl->blitter) return;
+    m_impl->blitter = std::make_unique<SoftwareRenderer>();
+    // Stretched pieces smooth, as the renderer's own copies were.
+    m_impl->blitter->setSmoothScaling(true);
+}
+
+bool SdlRenderDevice::drawsWithFrameBlitter() const {
+    return m_impl && m_impl->blitter;
 }
 
 Bitmap SdlRenderDevice::readPixels() const {
@@ -527,9 +563,15 @@ SdlRenderDevice::SdlRenderDevice(SDL_Window* window, int logicalWidth, int logic
     SDL_RenderSetLogicalSize(m_renderer, logicalWidth, logicalHeight);
     SDL_RendererInfo info{};
     m_impl->software = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // The frame texture in the window's own format: the renderer's copy into the window is then plain.
+    const uint32_t windowFormat = SDL_GetWindowPixelFormat(window);
+    if (windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888)
+        m_impl->frameFormat = windowFormat;
+    setFrameBlitter(true);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+    if (m_impl->frameTexture) SDL_DestroyTexture(m_impl->frameTexture);
     while (!m_impl->scaled.empty()) m_impl->dropScaled(m_impl->scaled.begin());
     for (auto& [id, e] : m_impl->textures)
         if (e.texture) SDL_DestroyTexture(e.texture);
@@ -546,8 +588,12 @@ float SdlRenderDevice::outputScale() const {
     return std::max(0.25f, std::min(float(ow) / float(lw), float(oh) / float(lh)));
 }
 
-void SdlRenderDevice::beginFrame(int, int, Color clear) {
+void SdlRenderDevice::beginFrame(int width, int height, Color clear) {
     if (!m_renderer) return;
+    if (m_impl->blitter) {
+        beginBlitterFrame(width, height, clear);
+        return;
+    }
     ++m_impl->frame;
     for (auto it = m_impl->scaled.begin(); it != m_impl->scaled.end();) {
         auto next = std::next(it);
@@ -707,9 +753,86 @@ SDL_Texture* SdlRenderDevice::scaledPiece(TextureId texture, const SDL_Rect& src
     return it->second.texture;
 }
 
+void SdlRenderDevice::beginBlitterFrame(int width, int height, Color clear) {
+    Impl& m = *m_impl;
+    // The frame's logical pixels at the size the renderer puts them on the output (it truncates the
+    // scaled rectangle as here), so the texture is copied unstretched.
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(m_renderer, &sx, &sy);
+    const int w = std::max(1, int(float(width) * sx)), h = std::max(1, int(float(height) * sy));
+    if (!m.frameTexture || m.frameW != w || m.frameH != h) {
+        if (m.frameTexture) SDL_DestroyTexture(m.frameTexture);
+        m.frameTexture = SDL_CreateTexture(m_renderer, m.frameFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!m.frameTexture)
+            logError(std::string("cannot make the frame texture: ") + SDL_GetError());
+        else
+            SDL_SetTextureBlendMode(m.frameTexture, SDL_BLENDMODE_NONE);
+        m.frameW = w;
+        m.frameH = h;
+    }
+    m.frameScaleX = float(w) / float(std::max(1, width));
+    m.frameScaleY = float(h) / float(std::max(1, height));
+    // Drawn straight into the texture's own pixels (a software renderer's texture is a picture in memory).
+    void* pixels = nullptr;
+    int pitch = 0;
+    m.frameLocked =
+        m.frameTexture && SDL_LockTexture(m.frameTexture, nullptr, &pixels, &pitch) == 0 && pitch % 4 == 0;
+    if (m.frameLocked)
+        m.blitter->beginFrameInto(static_cast<Rgba8*>(pixels), w, h, pitch / 4, clear);
+    else
+        m.blitter->beginFrame(w, h, clear); // drawn, but not shown
+    m.framePixels = static_cast<uint8_t*>(pixels);
+    m.framePitch = pitch;
+}
+
+void SdlRenderDevice::endBlitterFrame() {
+    Impl& m = *m_impl;
+    m.blitter->endFrame();
+    if (!m.frameLocked) return;
+    m.frameLocked = false;
+    // Our R, G, B, A bytes to the 0xAARRGGBB words of the texture (red and blue change places).
+    const int w = m.frameW, h = m.frameH;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(m.framePixels + size_t(y) * size_t(m.framePitch));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+        }
+    }
+    SDL_UnlockTexture(m.frameTexture);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    if (ow != m.frameW || oh != m.frameH) {
+        // Letterbox bars around the frame.
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(m_renderer, &lw, &lh);
+    if (lw > 0 && lh > 0) {
+        const SDL_Rect all{0, 0, lw, lh};
+        SDL_RenderCopy(m_renderer, m.frameTexture, nullptr, &all);
+    } else {
+        SDL_RenderCopy(m_renderer, m.frameTexture, nullptr, nullptr);
+    }
+}
+
 void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> vertices,
                                     std::span<const int> indices) {
     if (!m_renderer || vertices.empty()) return;
+    if (Impl& m = *m_impl; m.blitter) {
+        if (m.frameScaleX == 1.0f && m.frameScaleY == 1.0f) {
+            m.blitter->drawTriangles(texture, blend, vertices, indices);
+            return;
+        }
+        m.scaledVertices.assign(vertices.begin(), vertices.end());
+        for (Vertex& v : m.scaledVertices) {
+            v.x *= m.frameScaleX;
+            v.y *= m.frameScaleY;
+        }
+        m.blitter->drawTriangles(texture, blend, m.scaledVertices, indices);
+        return;
+    }
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     int texW = 0, texH = 0;
     SDL_Texture* tex = textureFor(texture, texW, texH);
@@ -767,7 +890,9 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
 }
 
 void SdlRenderDevice::endFrame() {
-    if (m_renderer) SDL_RenderPresent(m_renderer);
+    if (!m_renderer) return;
+    if (m_impl->blitter) endBlitterFrame();
+    SDL_RenderPresent(m_renderer);
 }
 
 } // namespace engine

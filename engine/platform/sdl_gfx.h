@@ -36,14 +36,20 @@ void stopPlatformServices();
 // Where the CJK font is: known Debian paths first, then fontconfig. Empty when not found.
 std::string findCjkFontFile(bool bold);
 
-// Draws batches through SDL_Renderer into a window, letterboxed to the logical size: axis-aligned quads
-// as rectangle copies, everything else as triangles (SDL_RenderGeometry).
+// Draws batches through SDL_Renderer into a window, letterboxed to the logical size. On a software
+// renderer (no GPU) our own blitter draws the whole frame at the window's size into one picture that goes
+// to the renderer as one texture per frame, and no picture gets a texture of its own. Otherwise (or when
+// asked) the renderer draws every piece: axis-aligned quads as rectangle copies, everything else as
+// triangles (SDL_RenderGeometry).
 class SdlRenderDevice final : public RenderDevice {
 public:
     // Creates an accelerated renderer for the window (software as a fallback); check ok().
     SdlRenderDevice(SDL_Window* window, int logicalWidth, int logicalHeight);
-    // Draws into a picture in memory through SDL's own software renderer (checks of the SDL path).
-    static std::unique_ptr<SdlRenderDevice> offscreen(int width, int height);
+    // Draws into a picture in memory through SDL's own software renderer, as a window without a GPU
+    // does (checks of the SDL path). With a logical size the frame is scaled and letterboxed into the
+    // picture as into a window of that size.
+    static std::unique_ptr<SdlRenderDevice> offscreen(int width, int height, int logicalWidth = 0,
+                                                      int logicalHeight = 0);
     ~SdlRenderDevice() override;
     SdlRenderDevice(const SdlRenderDevice&) = delete;
     SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
@@ -58,13 +64,21 @@ public:
     void endFrame() override;
     // The offscreen picture (empty for a window device).
     Bitmap readPixels() const;
-    // Axis-aligned unturned quads as rectangle copies (on by default); off draws every triangle.
+    // Axis-aligned unturned quads as rectangle copies (on by default); off draws every triangle. For
+    // the renderer's own drawing only.
     void setRectCopies(bool on) { m_rectCopies = on; }
+    // On a software renderer: our blitter draws the frame (on by default) or, off, the renderer draws
+    // every piece itself as it does on a GPU.
+    void setFrameBlitter(bool on);
+    bool drawsWithFrameBlitter() const;
 
 private:
     SdlRenderDevice() = default;
     // The renderer's copy of a picture, made or refreshed when the picture changed; null for none.
     SDL_Texture* textureFor(TextureId texture, int& w, int& h);
+    // The frame drawn by our blitter: sized to the output, then handed to the renderer.
+    void beginBlitterFrame(int width, int height, Color clear);
+    void endBlitterFrame();
     // On a software renderer, the piece src of a texture stretched once to the size dst is blitted at,
     // with its own colour modulation; null when it is drawn unstretched or the budget is spent.
     SDL_Texture* scaledPiece(TextureId texture, const SDL_Rect& src, const SDL_FRect& dst,

@@ -1,5 +1,7 @@
 #include "engine/render/GlyphAtlas.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -32,6 +34,12 @@ bool ShelfPacker::pack(int w, int h, int& x, int& y) {
     y = best->y;
     best->x += pw;
     return true;
+}
+
+int ShelfPacker::usedWidth() const {
+    int w = 0;
+    for (const Shelf& s : m_shelves) w = std::max(w, s.x);
+    return w;
 }
 
 GlyphAtlas& GlyphAtlas::instance() {

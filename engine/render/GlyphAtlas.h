@@ -18,6 +18,9 @@ public:
     bool pack(int w, int h, int& x, int& y);
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // The corner of what has been given out so far (padding included): nothing lies right of or below it.
+    int usedWidth() const;
+    int usedHeight() const { return m_nextY; }
 
 private:
     struct Shelf {

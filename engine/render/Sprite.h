@@ -79,5 +79,8 @@ private:
 };
 // Atlas pages created so far (each is one texture).
 size_t spriteAtlasPageCount();
+// Crops every atlas page to the part in use and closes it (pictures loaded later start new pages), so a
+// folder's last, half-filled page does not keep its empty rest. Called once the loading is over.
+void trimSpriteAtlases();
 
 } // namespace engine

@@ -52,6 +52,10 @@ TEST(SteadyFrames, AllocateNothing) {
         l->addComponent<Image>()->setFillAmount(0.5f);
     }
     SceneRenderer& r = SceneRenderer::instance();
+    // The window's way without a GPU, at 1.5 times the canvas: the blitter draws the frame scaled.
+    auto window = SdlRenderDevice::offscreen(kReferenceWidth * 3 / 2, kReferenceHeight * 3 / 2,
+                                             kReferenceWidth, kReferenceHeight);
+    ASSERT_TRUE(window->ok() && window->drawsWithFrameBlitter());
     auto frame = [&](int f) {
         for (size_t i = 0; i < movers.size(); ++i) {
             Vec3 p = movers[i]->localPosition();
@@ -64,6 +68,9 @@ TEST(SteadyFrames, AllocateNothing) {
         r.collect();
         r.software().beginFrame(kReferenceWidth, kReferenceHeight, Color::black());
         const_cast<DrawList&>(r.drawList()).submit(r.software());
+        window->beginFrame(kReferenceWidth, kReferenceHeight, Color::black());
+        const_cast<DrawList&>(r.drawList()).submit(*window);
+        window->endFrame();
     };
     for (int f = 0; f < 120; ++f) frame(f); // warm up: buffers reach their size
     const long before = allocationCount();

@@ -194,10 +194,91 @@ TEST_F(SpriteLoading, VectorPicturesRasteriseAtTheRequestedScale) {
     EXPECT_FLOAT_EQ(red->uv.w * float(page->width), 80.0f);
 }
 
-// The SDL path (here SDL's own software renderer on a picture) draws the same batches the same way.
+// A page holds only the rows its pictures have reached (growing as they arrive) and is cropped to them
+// when the loading is over; every picture keeps its own pixels throughout, and later ones start a new page.
+TEST_F(SpriteLoading, AtlasPagesGrowWithTheirPicturesAndTrimToThem) {
+    const char* colours[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff", "#808080"};
+    std::filesystem::create_directories(m_dir.path() / "Many");
+    for (int i = 0; i < 7; ++i)
+        std::ofstream(m_dir.path() / "Many" / ("p" + std::to_string(i) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+               "<rect width='100' height='50' fill='"
+            << colours[i] << "'/></svg>";
+    const Rgba8 want[] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},    {255, 255, 0, 255},
+                          {0, 255, 255, 255}, {255, 0, 255, 255}, {128, 128, 128, 255}};
+    std::vector<SpriteRef> sprites;
+    auto centre = [](const SpriteRef& s) {
+        const Bitmap* page = TextureStore::instance().image(s->texture);
+        return page->at(int((s->uv.x + s->uv.w / 2) * float(page->width)),
+                        int((s->uv.y + s->uv.h / 2) * float(page->height)));
+    };
+    auto expectOwnPixels = [&] {
+        for (int i = 0; i < int(sprites.size()); ++i) {
+            EXPECT_EQ(centre(sprites[size_t(i)]), want[i]) << i;
+        }
+    };
+    sprites.push_back(loadSprite("Many/p0"));
+    ASSERT_TRUE(sprites[0]);
+    const TextureId page = sprites[0]->texture;
+    EXPECT_EQ(TextureStore::instance().image(page)->height, 64); // one shelf of 52 rows
+    for (int i = 1; i < 7; ++i) sprites.push_back(loadSprite("Many/p" + std::to_string(i)));
+    for (const SpriteRef& s : sprites) ASSERT_EQ(s->texture, page);
+    EXPECT_EQ(TextureStore::instance().image(page)->height, 128); // a second shelf: 64 rows more
+    expectOwnPixels();
+
+    trimSpriteAtlases();
+    const Bitmap* trimmed = TextureStore::instance().image(page);
+    EXPECT_EQ(trimmed->width, 5 * 102); // five pictures and their borders side by side
+    EXPECT_EQ(trimmed->height, 2 * 52);
+    expectOwnPixels();
+    SpriteRef later = loadSprite("Pics/red");
+    ASSERT_TRUE(later);
+    EXPECT_NE(later->texture, page);
+}
+
+// Trimming packs a page again tallest first when that takes fewer rows: a wide short picture put on a tall
+// shelf between two tall ones sends the second tall one to a shelf of its own; packed again, the two tall
+// ones share a shelf. Every picture keeps its pixels.
+TEST_F(SpriteLoading, TrimmingPacksAPageAgainTallestFirst) {
+    std::filesystem::create_directories(m_dir.path() / "Mixed");
+    auto svg = [&](const char* name, int w, int h, const char* fill) {
+        std::ofstream(m_dir.path() / "Mixed" / name)
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h
+            << "'><rect width='" << w << "' height='" << h << "' fill='" << fill << "'/></svg>";
+    };
+    svg("tall.svg", 100, 200, "#ff0000");
+    svg("wide.svg", 400, 20, "#00ff00");
+    svg("big.svg", 400, 200, "#0000ff");
+    const std::pair<const char*, Rgba8> pictures[] = {
+        {"Mixed/tall", {255, 0, 0, 255}}, {"Mixed/wide", {0, 255, 0, 255}}, {"Mixed/big", {0, 0, 255, 255}}};
+    std::vector<SpriteRef> sprites;
+    for (const auto& [path, colour] : pictures) sprites.push_back(loadSprite(path));
+    const TextureId page = sprites[0]->texture;
+    EXPECT_GE(TextureStore::instance().image(page)->height, 404);
+    trimSpriteAtlases();
+    const Bitmap* packed = TextureStore::instance().image(page);
+    EXPECT_EQ(packed->height, 202 + 22);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const SpriteRef& s = sprites[i];
+        ASSERT_EQ(s->texture, page);
+        EXPECT_FLOAT_EQ(s->uv.w * float(packed->width), s->width);
+        EXPECT_FLOAT_EQ(s->uv.h * float(packed->height), s->height);
+        // Its corners and centre are its own colour; just outside is the transparent border.
+        const int x0 = int(std::lround(s->uv.x * float(packed->width)));
+        const int y0 = int(std::lround(s->uv.y * float(packed->height)));
+        const int x1 = x0 + int(s->width) - 1, y1 = y0 + int(s->height) - 1;
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y1}, {(x0 + x1) / 2, (y0 + y1) / 2}})
+            EXPECT_EQ(packed->at(x, y), pictures[i].second) << pictures[i].first;
+        EXPECT_EQ(packed->at(x0 - 1, y0).a, 0) << pictures[i].first;
+    }
+}
+
+// The renderer's own drawing (here SDL's software renderer on a picture, fed as a GPU renderer is) draws
+// the same batches the same way.
 TEST(SdlRenderDevice, BatchedGeometryMatchesTheSoftwareRenderer) {
     auto device = SdlRenderDevice::offscreen(64, 64);
     ASSERT_TRUE(device->ok());
+    device->setFrameBlitter(false);
     Bitmap pic(2, 1);
     pic.at(0, 0) = {255, 0, 0, 255};
     pic.at(1, 0) = {0, 0, 255, 255};
@@ -249,6 +330,7 @@ TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
     add(0, tex, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, {0.1f, 0.1f, 0.3f, 0.3f}, {}); // off the texel grid
     auto device = SdlRenderDevice::offscreen(64, 64);
     ASSERT_TRUE(device->ok());
+    device->setFrameBlitter(false);
     for (int frame = 0; frame < 2; ++frame) {
         device->beginFrame(64, 64, Color::black());
         list.submit(*device);
@@ -260,6 +342,7 @@ TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
     // The turned quad samples its texels as SDL's triangles do: there, and under the mirrored quad in
     // front of it, the picture is the one all triangles draw.
     auto triangles = SdlRenderDevice::offscreen(64, 64);
+    triangles->setFrameBlitter(false);
     triangles->setRectCopies(false);
     triangles->beginFrame(64, 64, Color::black());
     list.submit(*triangles);
@@ -278,5 +361,191 @@ TEST(SdlRenderDevice, RectangleCopiesDrawWhatTheSoftwareRendererDraws) {
         EXPECT_NEAR(a.g, b.g, 3) << x << "," << y;
         EXPECT_NEAR(a.b, b.b, 3) << x << "," << y;
     }
+    TextureStore::instance().release(tex);
+}
+
+namespace {
+
+// The blends written out one pixel at a time, as the game defines them.
+Rgba8 over(Rgba8 d, Rgba8 s) {
+    auto ch = [&](int sc, int dc) { return uint8_t((sc * s.a + dc * (255 - s.a)) / 255); };
+    return {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), uint8_t(s.a + d.a * (255 - s.a) / 255)};
+}
+Rgba8 add(Rgba8 d, Rgba8 s) {
+    auto ch = [&](int sc, int dc) { return uint8_t(std::min(255, dc + sc * s.a / 255)); };
+    return {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), uint8_t(std::min(255, d.a + s.a))};
+}
+Rgba8 tint(Rgba8 t, Rgba8 c) {
+    return {uint8_t(t.r * c.r / 255), uint8_t(t.g * c.g / 255), uint8_t(t.b * c.b / 255),
+            uint8_t(t.a * c.a / 255)};
+}
+
+} // namespace
+
+// Straight quads go four pixels at a time: runs of opaque, clear and mixed texels, an odd width (a tail of
+// single pixels), tints, both blends and a doubled size give what the one-pixel formulas give.
+TEST(SoftwareRenderer, WideBlendsGiveWhatOnePixelFormulasGive) {
+    Bitmap pic(11, 5);
+    Bitmap ground(40, 20);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const uint8_t a = x < 4 ? 255 : x < 8 ? 0 : next();
+            pic.at(x, y) = {next(), next(), next(), a};
+        }
+    for (Rgba8& p : ground.pixels) p = {next(), next(), next(), next()};
+    const TextureId tex = TextureStore::instance().create(pic);
+    const TextureId back = TextureStore::instance().create(ground);
+    for (auto [blend, color, scale] :
+         std::vector<std::tuple<BlendMode, Rgba8, int>>{{BlendMode::Alpha, {255, 255, 255, 255}, 1},
+                                                        {BlendMode::Alpha, {200, 100, 50, 180}, 1},
+                                                        {BlendMode::Additive, {255, 255, 255, 255}, 1},
+                                                        {BlendMode::Additive, {90, 255, 30, 140}, 1},
+                                                        {BlendMode::Alpha, {255, 255, 255, 255}, 2},
+                                                        {BlendMode::Additive, {200, 100, 50, 180}, 2}}) {
+        SCOPED_TRACE(::testing::Message() << int(blend) << " scale " << scale << " alpha " << int(color.a));
+        DrawList list;
+        quad(list, 1, back, {0, 0, 40, 20});
+        Point2 c[4] = {{3, 2},
+                       {3.0f + 11.0f * float(scale), 2},
+                       {3.0f + 11.0f * float(scale), 2.0f + 5.0f * float(scale)},
+                       {3, 2.0f + 5.0f * float(scale)}};
+        list.addQuad(DrawLayer::World, 0, tex, blend, c, {0, 0, 1, 1}, color);
+        SoftwareRenderer r;
+        r.beginFrame(40, 20, Color::black());
+        list.submit(r);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                Rgba8 want = over({0, 0, 0, 255}, ground.at(x, y));
+                const int tx = (x - 3) / scale, ty = (y - 2) / scale;
+                if (x >= 3 && y >= 2 && tx < 11 && ty < 5) {
+                    const Rgba8 s = tint(pic.at(tx, ty), color);
+                    want = blend == BlendMode::Alpha ? over(want, s) : add(want, s);
+                }
+                ASSERT_EQ(r.target().at(x, y), want) << x << "," << y;
+            }
+    }
+    TextureStore::instance().release(tex);
+    TextureStore::instance().release(back);
+}
+
+// A frame starts from the clear colour everywhere its pieces leave uncovered, never from the last frame:
+// above an opaque background as wide as the frame, under a background with a see-through texel, and
+// in a frame that draws nothing.
+TEST(SoftwareRenderer, EveryFrameStartsFromTheClearColour) {
+    const Rgba8 blue{0, 0, 255, 255}, green{0, 255, 0, 255}, red{255, 0, 0, 255};
+    const TextureId solid = makeTexture(8, 6, green);
+    Bitmap holed(8, 6, green);
+    holed.at(3, 3).a = 0;
+    const TextureId holedTex = TextureStore::instance().create(holed);
+    SoftwareRenderer r;
+    auto frame = [&](TextureId background) {
+        DrawList red0;
+        quad(red0, 0, 0, {0, 0, 8, 8}, red);
+        r.beginFrame(8, 8, Color::white());
+        red0.submit(r); // the frame before: red all over
+        DrawList list;
+        if (background) quad(list, 0, background, {0, 2, 8, 6});
+        r.beginFrame(8, 8, fromRgba8(blue));
+        list.submit(r);
+        r.endFrame();
+        return r.target();
+    };
+    for (TextureId background : {solid, holedTex}) {
+        const Bitmap t = frame(background);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool hole = background == holedTex && x == 3 && y == 5;
+                EXPECT_EQ(t.at(x, y), y < 2 || hole ? blue : green) << x << "," << y;
+            }
+    }
+    const Bitmap empty = frame(0);
+    for (const Rgba8& p : empty.pixels) ASSERT_EQ(p, blue);
+    TextureStore::instance().release(solid);
+    TextureStore::instance().release(holedTex);
+}
+
+// Smooth scaling mixes neighbouring texels across a stretched quad (the ends keep their texels), and
+// leaves a quad drawn at its own size texel for texel; without it the stretched texels stay blocks.
+TEST(SoftwareRenderer, SmoothScalingMixesStretchedTexelsOnly) {
+    Bitmap pic(2, 2);
+    for (int y = 0; y < 2; ++y) {
+        pic.at(0, y) = {255, 0, 0, 255};
+        pic.at(1, y) = {0, 0, 255, 255};
+    }
+    const TextureId tex = TextureStore::instance().create(pic);
+    DrawList list;
+    quad(list, 0, tex, {0, 0, 16, 4}); // eight times as wide
+    quad(list, 0, tex, {20, 0, 2, 2}); // its own size
+    SoftwareRenderer r;
+    r.setSmoothScaling(true);
+    r.beginFrame(24, 4, Color::black());
+    list.submit(r);
+    const Bitmap& t = r.target();
+    EXPECT_EQ(t.at(0, 1), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(t.at(15, 1), (Rgba8{0, 0, 255, 255}));
+    for (int x = 1; x < 16; ++x) {
+        EXPECT_LE(t.at(x, 1).r, t.at(x - 1, 1).r) << x;
+        EXPECT_NEAR(t.at(x, 1).r + t.at(x, 1).b, 255, 2) << x;
+    }
+    EXPECT_GT(t.at(7, 1).r, 60);
+    EXPECT_GT(t.at(8, 1).b, 60);
+    EXPECT_EQ(t.at(20, 0), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(t.at(21, 0), (Rgba8{0, 0, 255, 255}));
+
+    r.setSmoothScaling(false);
+    r.beginFrame(24, 4, Color::black());
+    list.submit(r);
+    EXPECT_EQ(r.target().at(7, 1), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(r.target().at(8, 1), (Rgba8{0, 0, 255, 255}));
+    TextureStore::instance().release(tex);
+}
+
+// Without a GPU the window's frame is our blitter's picture (stretched pieces smooth), copied whole; at
+// another output size it is drawn at that size, centred between black bars.
+TEST(SdlRenderDevice, FrameBlitterDrawsTheSoftwarePictureScaledAndLetterboxed) {
+    Bitmap pic(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pic.at(x, y) = {uint8_t(x * 80), uint8_t(y * 80), 200, uint8_t(100 + x * 50)};
+    const TextureId tex = TextureStore::instance().create(pic);
+    DrawList list;
+    quad(list, 3, tex, {4, 4, 12, 12});                          // stretched
+    quad(list, 2, 0, {20, 30, 10, 10}, {0, 255, 0, 255});        // untextured
+    quad(list, 1, tex, {40, 8, 4, 4}, {255, 255, 255, 200});     // own size, half-transparent
+    Point2 turned[4] = {{50, 30}, {60, 40}, {50, 50}, {40, 40}}; // a triangle pair
+    list.addQuad(DrawLayer::World, 0, tex, BlendMode::Additive, turned, {0, 0, 1, 1}, {});
+    const Color clear{0.0f, 0.0f, 0.4f, 1.0f};
+
+    auto device = SdlRenderDevice::offscreen(64, 64);
+    ASSERT_TRUE(device->ok());
+    EXPECT_TRUE(device->drawsWithFrameBlitter());
+    device->beginFrame(64, 64, clear);
+    list.submit(*device);
+    device->endFrame();
+    SoftwareRenderer sw;
+    sw.setSmoothScaling(true);
+    sw.beginFrame(64, 64, clear);
+    list.submit(sw);
+    EXPECT_EQ(device->readPixels().pixels, sw.target().pixels);
+
+    // A 128x160 output for a 64x64 frame: twice the size, 16 rows of bars above and below.
+    auto big = SdlRenderDevice::offscreen(128, 160, 64, 64);
+    ASSERT_TRUE(big->ok());
+    big->beginFrame(64, 64, clear);
+    list.submit(*big);
+    big->endFrame();
+    const Bitmap out = big->readPixels();
+    EXPECT_EQ(out.at(5, 5), (Rgba8{0, 0, 0, 255}));          // bar
+    EXPECT_EQ(out.at(5, 155), (Rgba8{0, 0, 0, 255}));        // bar
+    EXPECT_EQ(out.at(5, 20), (Rgba8{0, 0, 102, 255}));       // the clear colour inside the frame
+    EXPECT_EQ(out.at(41, 16 + 61), (Rgba8{0, 255, 0, 255})); // the untextured quad at (40..60, 60..80)
+    EXPECT_EQ(out.at(39, 16 + 61), (Rgba8{0, 0, 102, 255}));
+    EXPECT_EQ(out.at(59, 16 + 79), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(out.at(60, 16 + 80), (Rgba8{0, 0, 102, 255}));
     TextureStore::instance().release(tex);
 }

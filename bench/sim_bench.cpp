@@ -25,6 +25,7 @@
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/platform/Backend.h"
 #include "engine/ui/SceneRenderer.h"
 
@@ -43,7 +44,8 @@ struct SimGame {
     SimPolicy policy;
     bool act = true;
 
-    explicit SimGame(const std::filesystem::path& record = {}, int minutes = 3) {
+    // `simulator`: the simulator's settings (its store, particles without motion); else the game's.
+    explicit SimGame(const std::filesystem::path& record = {}, int minutes = 3, bool simulator = true) {
         int64_t clockStart = kSimClockStart;
         if (!record.empty()) {
             std::error_code ec;
@@ -53,7 +55,9 @@ struct SimGame {
             if (ec || !store.isOpen() || !decodeSaveText(store.getString("GameData"), stored)) return;
             clockStart = std::max(clockStart, stored.lastSaveTime);
         }
-        engine::setStoreDurability(engine::StoreDurability::ProcessCrash);
+        engine::setStoreDurability(simulator ? engine::StoreDurability::ProcessCrash
+                                             : engine::StoreDurability::PowerLoss);
+        engine::ParticleEmitter::setLifetimesOnly(simulator);
         engine::AppOptions o;
         o.headless = true;
         o.seed = 1;
@@ -127,7 +131,7 @@ BENCHMARK(BM_SimulatorTickLate)
 // The battle of the real game with 1,000 units and 3,000 basic shots that bounce off every wall and pass
 // through units, so all stay in flight; nobody fires or dies.
 struct StressScene : SimGame {
-    StressScene() {
+    StressScene() : SimGame({}, 3, false) {
         act = false;
         UnitManager* units = UnitManager::instance();
         if (!units || !inNormalStage()) return;

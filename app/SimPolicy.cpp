@@ -52,8 +52,15 @@ constexpr const char* kMenuPopups[] = {
     "CanvasMenuArena/MenuArena/Panel/",   "CanvasMenuHero/MenuHero/Panel/",
 };
 
-std::string path(std::string_view a, std::string_view b) {
-    return std::string(a) + std::string(b);
+// The two pieces joined, in one of a few kept buffers (nothing allocated once they have grown, and the
+// policy joins a dozen paths a tick); the text stays valid until four more joins.
+std::string_view path(std::string_view a, std::string_view b) {
+    static std::string joined[4];
+    static unsigned next = 0;
+    std::string& s = joined[next++ % 4];
+    s.assign(a);
+    s.append(b);
+    return s;
 }
 
 // The node at a path under the main scene, looked up once and kept while it lives (the policy asks for

@@ -107,7 +107,8 @@ TEST_F(Animation, ClipPlayerStopsOthersAndLoops) {
 }
 
 // Without motion (runs that never draw) emitters live and die on the very ticks they do with motion:
-// bursts, rates, loops, the particle cap, frames of another length and paused frames, stopping.
+// bursts, rates, loops, the particle cap, frames of another length and paused frames, stopping, and a
+// steady stream that keeps going long after its first particles died.
 TEST_F(Animation, EmittersWithoutMotionLiveAndDieOnTheSameTicks) {
     struct Kind {
         int burst;
@@ -118,7 +119,8 @@ TEST_F(Animation, EmittersWithoutMotionLiveAndDieOnTheSameTicks) {
     const Kind kinds[] = {{12, 0, 0.2f, false, 1000},
                           {0, 90, 0.5f, false, 1000},
                           {5, 40, 0.3f, true, 1000},
-                          {30, 200, 0.4f, true, 25}};
+                          {30, 200, 0.4f, true, 25},
+                          {0, 3000, 1.0f, true, 100000}};
     auto run = [&](bool lifetimesOnly) {
         ParticleEmitter::setLifetimesOnly(lifetimesOnly);
         CosmeticRandom::seed(11);

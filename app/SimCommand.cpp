@@ -16,6 +16,7 @@
 #include "engine/core/App.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/platform/Backend.h"
 
 namespace {
@@ -146,6 +147,11 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
     // A fixed calendar, so two runs of a seed save the very same records.
     o.clockStart = clockStart;
     o.frames = static_cast<std::int64_t>(std::llround(options.hours * kTicksPerHour));
+    // A simulated run can be played again from its seed, so its saves need only survive the process
+    // being killed (which the next --continue run must see), not a power loss: no disk flush per save.
+    engine::setStoreDurability(engine::StoreDurability::ProcessCrash);
+    // Nothing is ever drawn: particles keep only their lifetimes (effects still end on the same tick).
+    engine::ParticleEmitter::setLifetimesOnly(true);
     auto backend = engine::createBackend(true);
     engine::App app(o, *backend);
     if (auto code = app.init()) {

@@ -52,19 +52,30 @@ constexpr const char* kMenuPopups[] = {
     "CanvasMenuArena/MenuArena/Panel/",   "CanvasMenuHero/MenuHero/Panel/",
 };
 
-std::string path(std::string_view a, std::string_view b) {
-    return std::string(a) + std::string(b);
+// The two pieces joined, in one of a few kept buffers (nothing allocated once they have grown, and the
+// policy joins a dozen paths a tick); the text stays valid until four more joins.
+std::string_view path(std::string_view a, std::string_view b) {
+    static std::string joined[4];
+    static unsigned next = 0;
+    std::string& s = joined[next++ % 4];
+    s.assign(a);
+    s.append(b);
+    return s;
 }
 
 // The node at a path under the main scene, looked up once and kept while it lives (the policy asks for
 // the same few dozen every tick).
+struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 engine::Node* nodeAt(std::string_view relative) {
-    static std::unordered_map<std::string, engine::Handle<engine::Node>> cache;
-    std::string key(relative);
-    auto it = cache.find(key);
+    static std::unordered_map<std::string, engine::Handle<engine::Node>, PathHash, std::equal_to<>> cache;
+    auto it = cache.find(relative);
     if (it != cache.end() && it->second.isLive()) return it->second.get();
-    engine::Node* n = engine::findNode("sceneGame/" + key);
-    if (n) cache[key] = engine::Handle<engine::Node>(n);
+    engine::Node* n = engine::findNode("sceneGame/" + std::string(relative));
+    if (n) cache[std::string(relative)] = engine::Handle<engine::Node>(n);
     return n;
 }
 

@@ -9,6 +9,8 @@
 template <class T> class Singleton : public engine::Behaviour {
 public:
     static T* instance() { return lookupInstance(s_instance); }
+    // The same without the error line when there is none.
+    static T* liveInstance() { return findInstance(s_instance); }
 
 private:
     static inline engine::Handle<T> s_instance;

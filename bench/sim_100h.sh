@@ -9,4 +9,6 @@ trap 'rm -rf "$out"' EXIT
 start=$(date +%s.%N)
 "$build/app/manavolley" sim --seed "$seed" --hours 100 --out "$out" --no-plot
 end=$(date +%s.%N)
-echo "100 hours, seed $seed: $(echo "$end - $start" | bc) s wall clock ($(wc -l <"$out/seed-$seed/stages.csv") stage rows)"
+wall=$(echo "$end - $start" | bc)
+echo "100 hours, seed $seed: $wall s wall clock ($(wc -l <"$out/seed-$seed/stages.csv") stage rows)," \
+  "$(echo "scale=2; $wall * 1000000 / (100 * 216000)" | bc) us per 60 Hz tick on average"

@@ -1,7 +1,13 @@
 // The real game as the balance simulator runs it: the program's headless loop over the shipped scene,
-// templates and art, with the simulator's player. Figures per 60 Hz tick.
+// templates and art, with the simulator's player and its store. Figures per 60 Hz tick.
+//
+// BM_SimulatorTickLate plays on from a record stored by a long run (as `manavolley sim --continue` does):
+//   manavolley sim --hours 100 --out DIR --no-plot
+//   MV_SIM_RECORD=DIR/seed-1/data/prefs.sqlite bench_sim --benchmark_filter=Late
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/SimPolicy.h"
@@ -12,17 +18,24 @@
 #include "battle/flow/UnitManager.h"
 #include "bench/BouncingShots.h"
 #include "core/GameManager.h"
+#include "data/GameData.h"
+#include "data/save/SaveText.h"
 #include "engine/core/App.h"
 #include "engine/core/DataDir.h"
+#include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/platform/Backend.h"
 #include "engine/ui/SceneRenderer.h"
 
 namespace {
 
-// A new player's game started as `manavolley sim` starts it, played by the policy until it is in a
-// normal stage.
+constexpr int64_t kSimClockStart = 639028224000000000LL;
+
+// A game started as `manavolley sim` starts it: a new player, or the player of a stored record (the
+// clock going on from its last save), played by the policy for `minutes` of game time and then until it
+// is in a normal stage.
 struct SimGame {
     engine::TempDir dir;
     engine::LogCapture log;
@@ -31,20 +44,33 @@ struct SimGame {
     SimPolicy policy;
     bool act = true;
 
-    SimGame() {
+    // `simulator`: the simulator's settings (its store, particles without motion); else the game's.
+    explicit SimGame(const std::filesystem::path& record = {}, int minutes = 3, bool simulator = true) {
+        int64_t clockStart = kSimClockStart;
+        if (!record.empty()) {
+            std::error_code ec;
+            std::filesystem::copy_file(record, dir.path() / engine::kPrefsFileName, ec);
+            const engine::KeyValueStore store(dir.path() / engine::kPrefsFileName);
+            GameData stored;
+            if (ec || !store.isOpen() || !decodeSaveText(store.getString("GameData"), stored)) return;
+            clockStart = std::max(clockStart, stored.lastSaveTime);
+        }
+        engine::setStoreDurability(simulator ? engine::StoreDurability::ProcessCrash
+                                             : engine::StoreDurability::PowerLoss);
+        engine::ParticleEmitter::setLifetimesOnly(simulator);
         engine::AppOptions o;
         o.headless = true;
         o.seed = 1;
         o.dataDir = dir.path().string();
         o.lang = engine::SystemLanguage::English;
-        o.clockStart = 639028224000000000LL;
+        o.clockStart = clockStart;
         app = std::make_unique<engine::App>(o, *backend);
         if (app->init() || startGame(*app)) return;
         app->setBeforeTick([this](int64_t) {
             if (act) policy.act();
         });
-        // Three game minutes: the side modes tried, then normal stages.
-        for (int i = 0; i < 3 * 60 * 60; ++i) app->tickOnce();
+        // A new player: the side modes tried, then normal stages.
+        for (int i = 0; i < minutes * 60 * 60; ++i) app->tickOnce();
         for (int i = 0; i < 60 * 60 && !inNormalStage(); ++i) app->tickOnce();
     }
     ~SimGame() { engine::world().clear(); }
@@ -54,23 +80,58 @@ struct SimGame {
     }
 };
 
-void BM_SimulatorTick(benchmark::State& state) {
-    SimGame game;
-    if (!SimGame::inNormalStage()) return state.SkipWithError("the player never reached a normal stage");
+// The game of the running benchmark, made before its timing starts (so a profile of the benchmark
+// function holds only the measured ticks).
+std::unique_ptr<SimGame> g_game;
+
+void newPlayer(const benchmark::State&) {
+    g_game = std::make_unique<SimGame>();
+}
+
+void storedPlayer(const benchmark::State&) {
+    const char* record = std::getenv("MV_SIM_RECORD");
+    if (record && *record) g_game = std::make_unique<SimGame>(record, 1);
+}
+
+void endGame(const benchmark::State&) {
+    g_game.reset();
+}
+
+void timeTicks(benchmark::State& state) {
+    if (!g_game || !SimGame::inNormalStage())
+        return state.SkipWithError("the player never reached a normal stage");
     int64_t ticks = 0;
     for (auto _ : state) {
-        game.app->tickOnce();
+        g_game->app->tickOnce();
         ++ticks;
     }
     // Game seconds per real second, one core.
     state.counters["x_real_time"] = benchmark::Counter(double(ticks) / 60.0, benchmark::Counter::kIsRate);
+    if (GameManager* gm = GameManager::instance())
+        state.counters["stage"] = double(gm->getStageByGameType() + 1);
 }
-BENCHMARK(BM_SimulatorTick)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+// A new player's normal stages after three minutes of play.
+void BM_SimulatorTick(benchmark::State& state) {
+    timeTicks(state);
+}
+BENCHMARK(BM_SimulatorTick)->Unit(benchmark::kMicrosecond)->MinTime(3)->Setup(newPlayer)->Teardown(endGame);
+
+// The normal stages late in a long run: the record of MV_SIM_RECORD played on for a minute first.
+void BM_SimulatorTickLate(benchmark::State& state) {
+    if (!g_game) return state.SkipWithError("MV_SIM_RECORD names no stored record of a simulated run");
+    timeTicks(state);
+}
+BENCHMARK(BM_SimulatorTickLate)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3)
+    ->Setup(storedPlayer)
+    ->Teardown(endGame);
 
 // The battle of the real game with 1,000 units and 3,000 basic shots that bounce off every wall and pass
 // through units, so all stay in flight; nobody fires or dies.
 struct StressScene : SimGame {
-    StressScene() {
+    StressScene() : SimGame({}, 3, false) {
         act = false;
         UnitManager* units = UnitManager::instance();
         if (!units || !inNormalStage()) return;

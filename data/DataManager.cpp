@@ -119,7 +119,7 @@ bool DataManager::setCur(const GameData& record) {
 }
 
 bool DataManager::hasCur() {
-    const DataManager* manager = engine::findFirstLive<DataManager>();
+    const DataManager* manager = liveInstance();
     return manager && manager->m_cur;
 }
 

@@ -15,6 +15,14 @@ Behaviour::~Behaviour() {
     }
 }
 
+void Behaviour::tick() {
+    if (World* w = World::instanceIfAlive()) w->learnEmptyPhase(this, w->m_tickers);
+}
+
+void Behaviour::lateTick() {
+    if (World* w = World::instanceIfAlive()) w->learnEmptyPhase(this, w->m_lateTickers);
+}
+
 void Behaviour::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;

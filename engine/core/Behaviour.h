@@ -26,8 +26,6 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void tick() {}
-    virtual void lateTick() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationFocus(bool /*focused*/) {}
@@ -54,6 +52,14 @@ public:
 private:
     friend class Node;
     friend class World;
+
+    // Per-tick work; a behaviour overrides these (in any section) to take part. The first time an empty
+    // version runs, its kind of behaviour (most derived class) leaves the frame loop's list for that
+    // phase, so kinds with no per-tick work cost nothing after that. They are private so that no
+    // override can call them and so be taken for one that has no work.
+    virtual void tick();
+    virtual void lateTick();
+
     // Re-evaluates enabled-and-active and fires onEnable/onDisable on a change.
     void refreshActive();
 
@@ -64,7 +70,9 @@ private:
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroyHooksRun = false;
-    size_t m_tickIndex = SIZE_MAX;
+    size_t m_tickIndex = SIZE_MAX;              // place in the world's list of every behaviour
+    size_t m_tickSlot = SIZE_MAX;               // place in the Tick phase's list (SIZE_MAX: not on it)
+    size_t m_lateTickSlot = SIZE_MAX;           // place in the LateTick phase's list
     detail::RoutineEntry* m_routines = nullptr; // this behaviour's running routines (a list through them)
 };
 

@@ -20,6 +20,8 @@ int exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+StoreDurability g_durability = StoreDurability::PowerLoss;
+
 // RAII wrapper for a prepared statement.
 struct Stmt {
     sqlite3_stmt* s = nullptr;
@@ -27,6 +29,14 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
 };
 } // namespace
+
+void setStoreDurability(StoreDurability durability) {
+    g_durability = durability;
+}
+
+StoreDurability storeDurability() {
+    return g_durability;
+}
 
 void KeyValueStore::fail(StoreProblem problem, const std::string& what) {
     m_problem = problem;
@@ -101,6 +111,8 @@ void KeyValueStore::openForWriting(bool exists) {
     sqlite3_busy_timeout(m_db, 200);
     // WAL with synchronous=FULL: a commit is one append to the log plus one fsync, and a commit record
     // with checksums decides whether a transaction exists, so a crash leaves the old or the new value.
+    // With synchronous=NORMAL (ProcessCrash) the append is not synchronised: a killed process still
+    // leaves it with the system, so the same holds for everything short of a power loss.
     // Exclusive locking (taken by the first read below) keeps a second copy of the game out of the file.
     if (exec(m_db, "PRAGMA locking_mode=EXCLUSIVE") != SQLITE_OK) {
         failSql(sqlite3_extended_errcode(m_db), "set up the file");
@@ -138,7 +150,9 @@ void KeyValueStore::openForWriting(bool exists) {
             return;
         }
     }
-    if (exec(m_db, "PRAGMA synchronous=FULL") != SQLITE_OK ||
+    const char* sync =
+        g_durability == StoreDurability::PowerLoss ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+    if (exec(m_db, sync) != SQLITE_OK ||
         (empty &&
          exec(m_db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                     "value NOT NULL) WITHOUT ROWID") != SQLITE_OK)) {

@@ -31,10 +31,22 @@ enum class StoreAccess {
     ReadOnly,
 };
 
+// How far a store's commits survive; set for stores opened after the call.
+enum class StoreDurability {
+    // Each commit is on the disk before the write returns, so it survives a power loss (the game).
+    PowerLoss,
+    // Each commit is handed to the system before the write returns, so it survives the process being
+    // killed but not a power loss; the disk is synchronised only when the log is merged into the file.
+    // For runs that can be repeated (the balance simulator).
+    ProcessCrash,
+};
+void setStoreDurability(StoreDurability durability);
+StoreDurability storeDurability();
+
 // Typed key-value entries (int, float, text) in one SQLite file. Every set is its own atomic,
-// durable commit; reads come from memory and see each successful write at once. A file that is
-// corrupt, locked, unreadable or another program's database is never touched: the store reports the
-// error, reads give the defaults and writes fail.
+// durable commit (as durable as storeDurability() said when it was opened); reads come from memory and see
+// each successful write at once. A file that is corrupt, locked, unreadable or another program's database is
+// never touched: the store reports the error, reads give the defaults and writes fail.
 class KeyValueStore {
 public:
     // An unopened store: every read gives the default, every write fails.

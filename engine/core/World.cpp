@@ -6,6 +6,7 @@
 #include "engine/core/Tween.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 
@@ -60,6 +61,10 @@ World::~World() {
 void World::registerBehaviour(Behaviour* b) {
     b->m_tickIndex = m_behaviours.size();
     m_behaviours.push_back(b);
+    uint8_t empty = 0;
+    if (auto it = m_emptyPhases.find(typeid(*b)); it != m_emptyPhases.end()) empty = it->second;
+    if (!(empty & m_tickers.emptyBit)) addToPhase(b, m_tickers);
+    if (!(empty & m_lateTickers.emptyBit)) addToPhase(b, m_lateTickers);
 }
 
 void World::unregisterBehaviour(Behaviour* b) {
@@ -68,10 +73,53 @@ void World::unregisterBehaviour(Behaviour* b) {
         ++m_behaviourHoles;
     }
     b->m_tickIndex = SIZE_MAX;
+    dropFromPhase(b->m_tickSlot, m_tickers);
+    dropFromPhase(b->m_lateTickSlot, m_lateTickers);
+}
+
+void World::addToPhase(Behaviour* b, PhaseList& list) {
+    b->*list.slot = list.items.size();
+    list.items.push_back(b);
+}
+
+void World::dropFromPhase(size_t& slot, PhaseList& list) {
+    if (slot < list.items.size() && list.items[slot] && &(list.items[slot]->*list.slot) == &slot) {
+        list.items[slot] = nullptr;
+        ++list.holes;
+    }
+    slot = SIZE_MAX;
+}
+
+void World::learnEmptyPhase(Behaviour* b, PhaseList& list) {
+    const std::type_index kind(typeid(*b));
+    m_emptyPhases[kind] |= list.emptyBit;
+    dropFromPhase(b->*list.slot, list);
+    // Only entries are cleared, so a walk of the list going on now is not disturbed.
+    for (Behaviour*& other : list.items)
+        if (other && std::type_index(typeid(*other)) == kind) {
+            other->*list.slot = SIZE_MAX;
+            other = nullptr;
+            ++list.holes;
+        }
+}
+
+void World::compactPhase(PhaseList& list) {
+    if (list.holes < 32 || list.holes * 4 < list.items.size()) return;
+    size_t out = 0;
+    for (Behaviour* b : list.items) {
+        if (!b) continue;
+        b->*list.slot = out;
+        list.items[out++] = b;
+    }
+    list.items.resize(out);
+    list.holes = 0;
 }
 
 void World::compactBehaviours() {
-    if (m_tickLoopDepth > 0 || m_behaviourHoles < 32 || m_behaviourHoles * 4 < m_behaviours.size()) return;
+    if (m_tickLoopDepth > 0) return;
+    compactPhase(m_tickers);
+    compactPhase(m_lateTickers);
+    if (m_behaviourHoles < 32 || m_behaviourHoles * 4 < m_behaviours.size()) return;
     size_t out = 0;
     for (Behaviour* b : m_behaviours) {
         if (!b) continue;
@@ -80,6 +128,16 @@ void World::compactBehaviours() {
     }
     m_behaviours.resize(out);
     m_behaviourHoles = 0;
+}
+
+void World::runPhase(PhaseList& list, void (Behaviour::*hook)()) {
+    // Behaviours added during the walk wait for the next tick; those dropped leave holes behind them.
+    ++m_tickLoopDepth;
+    for (size_t i = 0, n = list.items.size(); i < n; ++i) {
+        Behaviour* b = list.items[i];
+        if (b && b->m_started && b->m_activeAndEnabled && !b->isPendingDestroy()) (b->*hook)();
+    }
+    --m_tickLoopDepth;
 }
 
 void World::queueStart(Behaviour* b) {
@@ -163,12 +221,7 @@ void World::tick(float step, double realtime) {
     runHooks(FramePhase::Start);
 
     m_phase = FramePhase::Tick;
-    ++m_tickLoopDepth;
-    for (size_t i = 0, n = m_behaviours.size(); i < n; ++i) {
-        Behaviour* b = m_behaviours[i];
-        if (b && b->m_started && b->m_activeAndEnabled && !b->isPendingDestroy()) b->tick();
-    }
-    --m_tickLoopDepth;
+    runPhase(m_tickers, &Behaviour::tick);
     runHooks(FramePhase::Tick);
 
     m_phase = FramePhase::Routines;
@@ -183,12 +236,7 @@ void World::tick(float step, double realtime) {
     runHooks(FramePhase::Tweens);
 
     m_phase = FramePhase::LateTick;
-    ++m_tickLoopDepth;
-    for (size_t i = 0, n = m_behaviours.size(); i < n; ++i) {
-        Behaviour* b = m_behaviours[i];
-        if (b && b->m_started && b->m_activeAndEnabled && !b->isPendingDestroy()) b->lateTick();
-    }
-    --m_tickLoopDepth;
+    runPhase(m_lateTickers, &Behaviour::lateTick);
     runHooks(FramePhase::LateTick);
 
     m_phase = FramePhase::Destroy;

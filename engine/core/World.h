@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -98,7 +100,24 @@ private:
         std::shared_ptr<std::function<void()>> fn; // shared so a running hook survives its removal
     };
 
+    // The behaviours one phase calls (Tick, LateTick), in the order they were added: every behaviour
+    // whose kind has not yet shown that it has no work for the phase. Entries of behaviours gone or
+    // dropped are holes until the next compaction.
+    struct PhaseList {
+        std::vector<Behaviour*> items;
+        size_t holes = 0;
+        size_t Behaviour::*slot;
+        uint8_t emptyBit; // the bit of m_emptyPhases for this phase
+    };
+
     static void markPending(Node* n);
+    static void addToPhase(Behaviour* b, PhaseList& list);
+    static void dropFromPhase(size_t& slot, PhaseList& list);
+    // Called by the empty base version of a phase's hook: that kind of behaviour never has work for
+    // the phase, so it and every other of its kind leave the phase's list, and later ones never join.
+    void learnEmptyPhase(Behaviour* b, PhaseList& list);
+    static void compactPhase(PhaseList& list);
+    void runPhase(PhaseList& list, void (Behaviour::*hook)());
     void registerBehaviour(Behaviour* b);
     void unregisterBehaviour(Behaviour* b);
     void queueStart(Behaviour* b);
@@ -128,6 +147,10 @@ private:
     std::vector<Handle<Behaviour>> m_flushBehaviours;
     std::vector<Behaviour*> m_behaviours;
     size_t m_behaviourHoles = 0;
+    PhaseList m_tickers{{}, 0, &Behaviour::m_tickSlot, 1};
+    PhaseList m_lateTickers{{}, 0, &Behaviour::m_lateTickSlot, 2};
+    // Per kind of behaviour (its most derived class), the phases whose hook it leaves empty.
+    std::unordered_map<std::type_index, uint8_t> m_emptyPhases;
     std::vector<Handle<Behaviour>> m_startQueue;
     std::vector<Handle<Behaviour>> m_startScratch;
     std::vector<Handle<Node>> m_destroyNodes;

@@ -39,6 +39,8 @@ float lerpf(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+bool g_lifetimesOnly = false;
+
 } // namespace
 
 ParticleEmitter::ParticleEmitter() {
@@ -52,6 +54,10 @@ ParticleEmitter::ParticleEmitter() {
 
 ParticleEmitter::~ParticleEmitter() {
     registry().remove(m_registrySlot);
+}
+
+void ParticleEmitter::setLifetimesOnly(bool on) {
+    g_lifetimesOnly = on;
 }
 
 const std::vector<ParticleEmitter*>& ParticleEmitter::all() {
@@ -75,8 +81,15 @@ void ParticleEmitter::onEnable() {
 
 void ParticleEmitter::onDisable() {
     // An emitter switched off with its node does not resume where it was.
-    m_particles.clear();
+    clearParticles();
     m_playing = false;
+}
+
+void ParticleEmitter::clearParticles() {
+    m_particles.clear();
+    m_groups.clear();
+    m_lives.clear();
+    m_lifeCount = 0;
 }
 
 void ParticleEmitter::play() {
@@ -88,15 +101,57 @@ void ParticleEmitter::play() {
 
 void ParticleEmitter::stop(bool clear) {
     m_playing = false;
-    if (clear) m_particles.clear();
+    if (clear) clearParticles();
 }
 
 void ParticleEmitter::emit(int count) {
-    for (int i = 0; i < count && int(m_particles.size()) < maxParticles; ++i) {
+    if (g_lifetimesOnly) {
+        // The same three draws per particle as with motion, so the lifetimes are the same.
+        for (int i = 0; i < count && int(particleCount()) < maxParticles; ++i) {
+            (void)CosmeticRandom::range(-spread * 0.5f, spread * 0.5f);
+            (void)CosmeticRandom::range(speedMin, speedMax);
+            const float life = std::max(0.001f, CosmeticRandom::range(lifetimeMin, lifetimeMax));
+            if (m_groups.empty() || m_groups.back().aged)
+                m_groups.push_back({0, uint32_t(m_lives.size()), uint32_t(m_lives.size()), false});
+            m_lives.push_back(life);
+            ++m_groups.back().end;
+            ++m_lifeCount;
+        }
+        return;
+    }
+    for (int i = 0; i < count && int(particleCount()) < maxParticles; ++i) {
         float angle = (direction + CosmeticRandom::range(-spread * 0.5f, spread * 0.5f)) * kDegToRad;
         float speed = CosmeticRandom::range(speedMin, speedMax);
         float life = std::max(0.001f, CosmeticRandom::range(lifetimeMin, lifetimeMax));
         m_particles.push_back({{0, 0}, {std::cos(angle) * speed, std::sin(angle) * speed}, 0, life});
+    }
+}
+
+void ParticleEmitter::advanceLives(float dt) {
+    // Each group ages as each of its particles would (the same float sums), and a particle dies once
+    // its age reaches its lifetime.
+    size_t out = 0;
+    for (LifeGroup& g : m_groups) {
+        if (!g.aged) {
+            std::sort(m_lives.begin() + g.first, m_lives.begin() + g.end);
+            g.aged = true;
+        }
+        g.age += dt;
+        const uint32_t before = g.first;
+        while (g.first < g.end && g.age >= m_lives[g.first]) ++g.first;
+        m_lifeCount -= g.first - before;
+        if (g.first < g.end) m_groups[out++] = g;
+    }
+    m_groups.resize(out);
+    if (m_groups.empty()) {
+        m_lives.clear();
+    } else if (const uint32_t dead = m_groups.front().first; dead > 256 && dead * 2 > m_lives.size()) {
+        // Groups die roughly in the order they were made: drop the dead front of the lifetimes.
+        m_lives.erase(m_lives.begin(), m_lives.begin() + dead);
+        for (LifeGroup& g : m_groups) {
+            g.first -= std::min(g.first, dead);
+            g.end -= dead;
+        }
     }
 }
 
@@ -108,6 +163,7 @@ void ParticleEmitter::advance(float dt) {
         p.position = p.position + p.velocity * dt;
     }
     std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.life; });
+    if (!m_groups.empty()) advanceLives(dt);
     if (!m_playing) return;
     float before = m_time;
     m_time += dt;
@@ -122,7 +178,7 @@ void ParticleEmitter::advance(float dt) {
         if (loop) {
             m_time = std::fmod(m_time, std::max(duration, 0.001f));
             emit(burst);
-        } else if (m_particles.empty()) {
+        } else if (particleCount() == 0) {
             m_playing = false;
         }
     }

@@ -43,8 +43,13 @@ public:
     void stop(bool clear = false);
     bool isPlaying() const { return m_playing; }
     // Playing or particles still alive.
-    bool isAlive() const { return m_playing || !m_particles.empty(); }
-    size_t particleCount() const { return m_particles.size(); }
+    bool isAlive() const { return m_playing || particleCount() > 0; }
+    size_t particleCount() const { return m_particles.size() + m_lifeCount; }
+
+    // For runs that never draw (the balance simulator): particles made from now on keep only their
+    // lifetimes, not their motion, and are not drawn. They are made from the same random draws and die
+    // on the same tick, so isAlive() and particleCount() read exactly as with motion.
+    static void setLifetimesOnly(bool on);
 
     void onEnable() override;
     void onDisable() override;
@@ -62,9 +67,21 @@ private:
         Vec2 position, velocity;
         float age, life;
     };
+    // Particles without motion made between two advances share their age; their lifetimes are sorted
+    // once the group has aged, so the dead ones are a prefix. Lifetimes live in m_lives[first, end).
+    struct LifeGroup {
+        float age;
+        uint32_t first, end;
+        bool aged;
+    };
     void emit(int count);
+    void advanceLives(float dt);
+    void clearParticles();
 
     std::vector<Particle> m_particles;
+    std::vector<LifeGroup> m_groups;
+    std::vector<float> m_lives;
+    size_t m_lifeCount = 0;
     bool m_playing = false;
     float m_time = 0;
     float m_emitCarry = 0;

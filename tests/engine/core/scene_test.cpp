@@ -257,6 +257,62 @@ std::vector<std::string> namesOf(const Node* parent) {
 }
 } // namespace
 
+namespace {
+// Kinds with work in one phase only, and one whose subclass adds the other phase's work.
+class TickOnly : public engine::Behaviour {
+public:
+    explicit TickOnly(std::string name) : m_name(std::move(name)) {}
+    void tick() override { g_events.push_back(m_name + ".tick"); }
+    std::string m_name;
+};
+class LateOnly : public engine::Behaviour {
+public:
+    explicit LateOnly(std::string name) : m_name(std::move(name)) {}
+    void lateTick() override { g_events.push_back(m_name + ".late"); }
+    std::string m_name;
+};
+class LateAndTick : public LateOnly {
+public:
+    using LateOnly::LateOnly;
+    void tick() override { g_events.push_back(m_name + ".tick"); }
+};
+class Idle : public engine::Behaviour {};
+} // namespace
+
+// A kind of behaviour that has no work for a phase leaves that phase once seen, but every kind that has
+// work keeps it, in the order added, also when added after the learning and across reuse from a pool.
+TEST_F(SceneTest, PhasesSkipOnlyKindsWithoutWorkAndKeepTheOrder) {
+    Node* a = Node::create("a");
+    a->addComponent<TickOnly>("t1");
+    a->addComponent<LateOnly>("l1");
+    a->addComponent<Idle>();
+    Node* pooled = Node::create("pooled");
+    pooled->setActive(false);
+    pooled->addComponent<LateAndTick>("lt");
+    Node* b = Node::create("b");
+    b->addComponent<TickOnly>("t2");
+    engine::world().tick();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"t1.tick", "t2.tick", "l1.late"}));
+
+    // Added after both kinds were learned, and a subclass of a learned kind taken out of the pool.
+    g_events.clear();
+    for (int i = 0; i < 40; ++i) Node::create("idle" + std::to_string(i), b)->addComponent<Idle>();
+    a->addComponent<LateOnly>("l2");
+    pooled->setActive(true);
+    engine::destroy(b->getComponent<TickOnly>());
+    engine::world().tick();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"t1.tick", "lt.tick", "l1.late", "lt.late", "l2.late"}));
+
+    // Put back and taken out again, with the lists compacted in between.
+    pooled->setActive(false);
+    for (size_t i = 0; i < b->childCount(); ++i) engine::destroy(b->child(i));
+    engine::world().tick();
+    pooled->setActive(true);
+    g_events.clear();
+    engine::world().tick();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"t1.tick", "lt.tick", "l1.late", "lt.late", "l2.late"}));
+}
+
 // Removal leaves the order of everything else as it was: siblings, roots and tick order stay in the order
 // they were added, through destroys, moves between parents and moves back.
 TEST_F(SceneTest, RemovalKeepsSiblingAndTickOrder) {

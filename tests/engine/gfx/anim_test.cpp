@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -102,6 +104,57 @@ TEST_F(Animation, ClipPlayerStopsOthersAndLoops) {
     EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "callBackAttackEnd"), 2);
     EXPECT_EQ(std::count(listener->events.begin(), listener->events.end(), "callBackAttackHaveMissile"), 2);
     EXPECT_TRUE(clips->isPlaying("Atk_0195"));
+}
+
+// Without motion (runs that never draw) emitters live and die on the very ticks they do with motion:
+// bursts, rates, loops, the particle cap, frames of another length and paused frames, stopping, and a
+// steady stream that keeps going long after its first particles died.
+TEST_F(Animation, EmittersWithoutMotionLiveAndDieOnTheSameTicks) {
+    struct Kind {
+        int burst;
+        float rate, duration;
+        bool loop;
+        int maxParticles;
+    };
+    const Kind kinds[] = {{12, 0, 0.2f, false, 1000},
+                          {0, 90, 0.5f, false, 1000},
+                          {5, 40, 0.3f, true, 1000},
+                          {30, 200, 0.4f, true, 25},
+                          {0, 3000, 1.0f, true, 100000}};
+    auto run = [&](bool lifetimesOnly) {
+        ParticleEmitter::setLifetimesOnly(lifetimesOnly);
+        CosmeticRandom::seed(11);
+        std::vector<ParticleEmitter*> emitters;
+        for (const Kind& k : kinds) {
+            auto* e = Node::create("fx")->addComponent<ParticleEmitter>();
+            e->burst = k.burst;
+            e->rate = k.rate;
+            e->duration = k.duration;
+            e->loop = k.loop;
+            e->maxParticles = k.maxParticles;
+            e->lifetimeMin = 0.05f;
+            e->lifetimeMax = 0.6f;
+            emitters.push_back(e);
+        }
+        std::vector<size_t> trail;
+        for (int i = 0; i < 240; ++i) {
+            // Normal, doubled and paused frames, as the game clock gives them.
+            const float dt = i % 50 < 30 ? 1.0f / 60 : i % 50 < 40 ? 2.0f / 60 : 0.0f;
+            if (i == 100) emitters[2]->stop();
+            if (i == 150) emitters[2]->play();
+            if (i == 200) emitters[3]->stop(true);
+            for (ParticleEmitter* e : emitters) {
+                e->advance(dt);
+                trail.push_back(e->particleCount() * 2 + (e->isPlaying() ? 1 : 0));
+            }
+        }
+        ParticleEmitter::setLifetimesOnly(false);
+        return trail;
+    };
+    const std::vector<size_t> moving = run(false);
+    EXPECT_EQ(run(true), moving);
+    EXPECT_NE(std::count_if(moving.begin(), moving.end(), [](size_t v) { return v / 2 == 25; }), 0)
+        << "the capped emitter reaches its cap";
 }
 
 TEST_F(Animation, EmitterBurstsFinishesAndReplaysTheSameUnderASeed) {

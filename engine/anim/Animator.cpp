@@ -125,6 +125,38 @@ void resolveFrames(AnimClip& clip) {
     for (const std::string& f : clip.frames) clip.frameSprites.emplace_back(f);
 }
 
+namespace {
+// Whether `node` is the node `path` names under `root` by its parts' names (empty parts are skipped, as
+// Node::find does).
+bool sitsAt(const Node* node, const Node* root, std::string_view path) {
+    size_t end = path.size();
+    while (true) {
+        while (end > 0 && path[end - 1] == '/') --end;
+        if (end == 0) return node == root;
+        size_t start = path.rfind('/', end - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        if (!node || node == root || node->name() != path.substr(start, end - start)) return false;
+        node = node->parent();
+        end = start;
+    }
+}
+} // namespace
+
+Node* ClipRunner::trackTarget(Node* root, size_t track) const {
+    const std::string& path = m_clip->tracks[track].path;
+    if (path.empty()) return root;
+    if (m_targetsClip != m_clip || m_targetsRoot.get() != root) {
+        m_targets.assign(m_clip->tracks.size(), Handle<Node>());
+        m_targetsClip = m_clip;
+        m_targetsRoot = root;
+    }
+    Node* kept = m_targets[track].get();
+    if (kept && sitsAt(kept, root, path)) return kept;
+    Node* found = root->find(path);
+    m_targets[track] = found;
+    return found;
+}
+
 void ClipRunner::apply(Node* root) const {
     if (!m_clip || !root) return;
     const float t = m_time;
@@ -140,9 +172,10 @@ void ClipRunner::apply(Node* root) const {
             }
         }
     }
-    for (const AnimTrack& track : m_clip->tracks) {
+    for (size_t k = 0; k < m_clip->tracks.size(); ++k) {
+        const AnimTrack& track = m_clip->tracks[k];
         if (track.keys.empty()) continue;
-        Node* target = track.path.empty() ? root : root->find(track.path);
+        Node* target = trackTarget(root, k);
         if (!target) continue;
         if (hasField(track.keys, &AnimKey::position)) {
             Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);

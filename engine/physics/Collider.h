@@ -42,6 +42,10 @@ public:
     // group 1 and meets every other.
     uint32_t contactGroups = 1;
     uint32_t contactMask = ~0u;
+    // The groups this collider wants to hear about: a contact with a collider of no group here is still
+    // found (and the other side still hears it), but this one's listeners and callback are not called. A
+    // walker that only turns at the walls need not be told of every shot passing through it.
+    uint32_t listenGroups = ~0u;
     // Called for every contact begin of this collider (after the node's ContactListeners).
     std::function<void(Collider& other)> onContactBegin;
 
@@ -126,7 +130,8 @@ private:
 
     // One collider in one grid cell, with what the pair test needs kept close together.
     struct Entry {
-        float bounds[4]; // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
+        float bounds[4];                // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
+        float centerX, centerY, radius; // a circle's; radius -1 for a box (tested on the shapes)
         int id;
         uint32_t groups, mask;
         uint32_t firstCell; // bit 0: the collider's first column, bit 1: its first row
@@ -149,11 +154,16 @@ private:
     void findPairs();
     template <bool Dense> void findPairsIn();
     void sortPairs();
+    // Calls f(id) for every collider taking part, by ascending id.
+    template <class F> void forEachLive(F&& f) const;
 
     float m_cellSize = 0.0f;
     float m_lastCellSize = 1.0f;
     std::vector<Collider*> m_colliders;
     std::vector<int> m_freeIds;
+    // One bit per id in use: a pool of parked objects leaves many free ids behind, which the pass skips
+    // a word at a time.
+    std::vector<uint64_t> m_live;
     std::vector<Collider::Shape> m_shapes;
     std::vector<uint32_t> m_groups, m_masks; // per id, this pass
     // Colliders of one (groups, mask) pair form a class; inside a cell the entries run class by class, so
@@ -171,7 +181,8 @@ private:
     std::vector<uint32_t> m_bucketEnd;
     std::vector<int> m_big;
     std::vector<uint32_t> m_idCount;
-    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_candidates, m_sortScratch;
+    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_sortScratch;
+    std::vector<std::pair<uint32_t, uint32_t>> m_candidates; // entries of one cell whose bounds overlap
     std::vector<std::pair<Handle<Collider>, Handle<Collider>>> m_beginHandles;
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;

@@ -338,3 +338,48 @@ TEST_F(Contacts, NewColliderDoesNotInheritAFreedIdsContacts) {
     world().tick();
     EXPECT_EQ(lateHits, 0);
 }
+
+// A collider that does not listen to a group is not told of contacts with it, while the other side still
+// is; its walls are still heard.
+TEST_F(Contacts, ListenGroupsChooseWhatAColliderHears) {
+    auto* walker = make<CircleCollider>("walker", "Unit", 0, 0);
+    walker->contactGroups = 2;
+    walker->listenGroups = 1; // the walls only
+    auto* heard = walker->node()->addComponent<Recorder>();
+    auto* shot = make<CircleCollider>("shot", "Missile", 0.2f, 0);
+    shot->contactGroups = 4;
+    auto* shotHeard = shot->node()->addComponent<Recorder>();
+    auto* wall = make<BoxCollider>("wall", "WallLeft", -0.5f, 0); // reaches the walker, not the shot
+    wall->size = {0.2f, 4};
+    world().tick();
+    ASSERT_EQ(heard->hits.size(), 1u);
+    EXPECT_EQ(heard->hits[0].first, "WallLeft");
+    ASSERT_EQ(shotHeard->hits.size(), 1u);
+    EXPECT_EQ(shotHeard->hits[0].first, "Unit");
+    EXPECT_TRUE(ContactWorld::instance().inContact(*walker, *shot));
+}
+
+// Colliders parked by a pool leave free ids among the ones in play; the pass still finds exactly the
+// overlapping pairs of those in play, and a parked one that comes back takes part again.
+TEST_F(Contacts, ParkedCollidersLeaveGapsThatChangeNothing) {
+    Random::seed(9);
+    std::vector<Collider*> all, inPlay;
+    for (int i = 0; i < 600; ++i) {
+        auto* c = make<CircleCollider>("c", "Unit", Random::range(-4, 4), Random::range(-4, 4));
+        c->radius = Random::range(0.1f, 0.5f);
+        all.push_back(c);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 5 < 3) { // runs of parked ones, longer than a word of the id set in places
+            all[i]->node()->setActive(false);
+        } else {
+            inPlay.push_back(all[i]);
+        }
+    }
+    for (size_t i = 100; i < 260; ++i) all[i]->node()->setActive(false);
+    std::erase_if(inPlay, [](Collider* c) { return !c->node()->activeInHierarchy(); });
+    expectSameAsBruteForce(inPlay);
+    all[130]->node()->setActive(true);
+    inPlay.push_back(all[130]);
+    expectSameAsBruteForce(inPlay);
+}

@@ -142,16 +142,12 @@ bool sitsAt(const Node* node, const Node* root, std::string_view path) {
 }
 } // namespace
 
-Node* ClipRunner::trackTarget(Node* root, size_t track) const {
+// `trusted` when no node anywhere was renamed or moved since the kept nodes were last checked.
+Node* ClipRunner::trackTarget(Node* root, size_t track, bool trusted) const {
     const std::string& path = m_clip->tracks[track].path;
     if (path.empty()) return root;
-    if (m_targetsClip != m_clip || m_targetsRoot.get() != root) {
-        m_targets.assign(m_clip->tracks.size(), Handle<Node>());
-        m_targetsClip = m_clip;
-        m_targetsRoot = root;
-    }
     Node* kept = m_targets[track].get();
-    if (kept && sitsAt(kept, root, path)) return kept;
+    if (kept && (trusted || sitsAt(kept, root, path))) return kept;
     Node* found = root->find(path);
     m_targets[track] = found;
     return found;
@@ -172,10 +168,17 @@ void ClipRunner::apply(Node* root) const {
             }
         }
     }
+    if (m_targetsClip != m_clip || m_targetsRoot.get() != root) {
+        m_targets.assign(m_clip->tracks.size(), Handle<Node>());
+        m_targetsClip = m_clip;
+        m_targetsRoot = root;
+    }
+    const bool trusted = m_targetsTreeVersion == Node::treeVersion();
+    m_targetsTreeVersion = Node::treeVersion();
     for (size_t k = 0; k < m_clip->tracks.size(); ++k) {
         const AnimTrack& track = m_clip->tracks[k];
         if (track.keys.empty()) continue;
-        Node* target = trackTarget(root, k);
+        Node* target = trackTarget(root, k, trusted);
         if (!target) continue;
         if (hasField(track.keys, &AnimKey::position)) {
             Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);

@@ -73,10 +73,11 @@ public:
 private:
     // The node each track of the clip moves, found by path once and kept while it still sits at that path
     // under the same root (a rig's parts are posed every frame).
-    Node* trackTarget(Node* root, size_t track) const;
+    Node* trackTarget(Node* root, size_t track, bool trusted) const;
     mutable std::vector<Handle<Node>> m_targets;
     mutable const AnimClip* m_targetsClip = nullptr;
     mutable Handle<Node> m_targetsRoot;
+    mutable uint64_t m_targetsTreeVersion = 0; // Node::treeVersion() when the kept nodes were last checked
     const AnimClip* m_clip = nullptr;
     float m_time = 0;
     bool m_firstStep = true;

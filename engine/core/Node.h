@@ -26,7 +26,13 @@ public:
     ~Node() override;
 
     const std::string& name() const { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setName(std::string name) {
+        m_name = std::move(name);
+        ++s_treeVersion;
+    }
+    // Counts renames, moves to another parent and sibling reorders anywhere: what a node found by path
+    // may depend on. Lookups by path can keep their answer while it is unchanged.
+    static uint64_t treeVersion() { return s_treeVersion; }
     const std::string& tag() const { return m_tag; }
     void setTag(std::string tag) { m_tag = std::move(tag); }
     bool compareTag(std::string_view tag) const { return m_tag == tag; }
@@ -147,6 +153,7 @@ private:
     template <class T> void collect(std::vector<T*>& out, bool includeInactive) const;
     template <class T> T* findInChildren(bool includeInactive) const;
 
+    static inline uint64_t s_treeVersion = 0;
     std::string m_name;
     std::string m_tag = "Untagged";
     bool m_activeSelf = true;

@@ -224,9 +224,12 @@ const std::vector<Collider::Listener>& Collider::listeners() {
 }
 
 namespace {
-// Whether two colliders of these groups and masks take part in contacts with each other.
-bool meets(uint32_t groupsA, uint32_t maskA, uint32_t groupsB, uint32_t maskB) {
-    return (maskA & groupsB) != 0 && (maskB & groupsA) != 0;
+// Whether two colliders of these groups, masks and listen groups take part in contacts with each other:
+// each one's mask takes the other's groups, and at least one of them listens to the other.
+bool meets(uint32_t groupsA, uint32_t maskA, uint32_t listenA, uint32_t groupsB, uint32_t maskB,
+           uint32_t listenB) {
+    return (maskA & groupsB) != 0 && (maskB & groupsA) != 0 &&
+           ((listenA & groupsB) | (listenB & groupsA)) != 0;
 }
 } // namespace
 
@@ -248,6 +251,7 @@ void ContactWorld::step() {
     m_shapes.resize(n);
     m_groups.resize(n);
     m_masks.resize(n);
+    m_listens.resize(n);
     // Shapes first; with no fixed cell size the grid takes twice the mean collider extent.
     double extent = 0;
     size_t live = 0;
@@ -260,6 +264,7 @@ void ContactWorld::step() {
         c->computeShape(m_shapes[i]);
         m_groups[i] = c->contactGroups;
         m_masks[i] = c->contactMask;
+        m_listens[i] = c->listenGroups;
         const Collider::Shape& s = m_shapes[i];
         const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
         if (std::isfinite(e) && e < 8) {
@@ -331,7 +336,7 @@ void ContactWorld::assignClasses() {
     bool tooMany = false;
     forEachLive([&](size_t i) {
         if (tooMany) return;
-        const std::pair<uint32_t, uint32_t> key{m_groups[i], m_masks[i]};
+        const ClassKey key{m_groups[i], m_masks[i], m_listens[i]};
         size_t c = 0;
         while (c < m_classKeys.size() && m_classKeys[c] != key) ++c;
         if (c == m_classKeys.size()) {
@@ -347,14 +352,16 @@ void ContactWorld::assignClasses() {
         std::fill(m_class.begin(), m_class.end(), 0);
         m_classKeys.resize(1);
         m_classCount = 1;
+        m_classesExact = false;
         m_classMeets[0][0] = true;
         return;
     }
     m_classCount = std::max<unsigned>(1, unsigned(m_classKeys.size()));
+    m_classesExact = true;
     for (unsigned a = 0; a < m_classKeys.size(); ++a)
         for (unsigned b = 0; b < m_classKeys.size(); ++b)
-            m_classMeets[a][b] = meets(m_classKeys[a].first, m_classKeys[a].second, m_classKeys[b].first,
-                                       m_classKeys[b].second);
+            m_classMeets[a][b] = meets(m_classKeys[a].groups, m_classKeys[a].mask, m_classKeys[a].listen,
+                                       m_classKeys[b].groups, m_classKeys[b].mask, m_classKeys[b].listen);
     if (m_classKeys.empty()) m_classMeets[0][0] = true;
 }
 
@@ -437,6 +444,7 @@ void ContactWorld::buildGrid(float cell) {
                                  int(i),
                                  m_groups[i],
                                  m_masks[i],
+                                 m_listens[i],
                                  first,
                                  x,
                                  y};
@@ -449,10 +457,17 @@ void ContactWorld::buildGrid(float cell) {
 // bucket entries run class by class, each class by ascending id; classes that do not meet are skipped, and
 // each candidate comes out as (lower id, higher id).
 void ContactWorld::findPairs() {
-    if (m_cellMap.dense)
-        findPairsIn<true>();
-    else
-        findPairsIn<false>();
+    if (m_cellMap.dense) {
+        if (m_classesExact)
+            findPairsIn<true, false>();
+        else
+            findPairsIn<true, true>();
+    } else {
+        if (m_classesExact)
+            findPairsIn<false, false>();
+        else
+            findPairsIn<false, true>();
+    }
     for (size_t k = 0; k < m_big.size(); ++k) {
         const size_t bi = size_t(m_big[k]);
         const Collider::Shape& a = m_shapes[bi];
@@ -462,7 +477,8 @@ void ContactWorld::findPairs() {
             if (m_slots[j].kind == 2 &&
                 std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
                 return;
-            if (!meets(m_groups[bi], m_masks[bi], m_groups[j], m_masks[j])) return;
+            if (!meets(m_groups[bi], m_masks[bi], m_listens[bi], m_groups[j], m_masks[j], m_listens[j]))
+                return;
             const Collider::Shape& c = m_shapes[j];
             if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) return;
             ++m_candidateTests;
@@ -473,7 +489,7 @@ void ContactWorld::findPairs() {
     sortPairs();
 }
 
-template <bool Dense> void ContactWorld::findPairsIn() {
+template <bool Dense, bool EachPairChecksGroups> void ContactWorld::findPairsIn() {
     m_newPairs.clear();
     m_candidateTests = 0;
     m_pairVisits = 0;
@@ -496,7 +512,7 @@ template <bool Dense> void ContactWorld::findPairsIn() {
 #if defined(__SSE2__)
         const __m128 reach4 = _mm_loadu_ps(reach);
 #endif
-        const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
+        const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask, listenI = ei.listen;
         const int cellX = ei.cellX, cellY = ei.cellY;
         for (size_t q = from; q < to; ++q) {
             const Entry& ej = m_sorted[q];
@@ -509,8 +525,11 @@ template <bool Dense> void ContactWorld::findPairsIn() {
             const unsigned overlap = unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
                                      unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
 #endif
-            unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap &
-                                 unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0);
+            unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap;
+            // Classes that meet take every pair of their members; mixed kinds check each pair.
+            if constexpr (EachPairChecksGroups)
+                candidate &= unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0) &
+                             unsigned(((listenI & ej.groups) | (ej.listen & groupsI)) != 0);
             if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
             cand[found] = {uint32_t(i), uint32_t(q)};
             found += candidate;

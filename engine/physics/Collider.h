@@ -43,8 +43,10 @@ public:
     uint32_t contactGroups = 1;
     uint32_t contactMask = ~0u;
     // The groups this collider wants to hear about: a contact with a collider of no group here is still
-    // found (and the other side still hears it), but this one's listeners and callback are not called. A
-    // walker that only turns at the walls need not be told of every shot passing through it.
+    // found when the other side listens to this one's groups (and only that side hears it), and not even
+    // looked for when neither does. A walker that only turns at the walls need not be told of the shots
+    // passing through it, nor such a shot of the walkers. A collider that starts listening to a group hears
+    // the contacts with it it is already in as they are found.
     uint32_t listenGroups = ~0u;
     // Called for every contact begin of this collider (after the node's ContactListeners).
     std::function<void(Collider& other)> onContactBegin;
@@ -133,7 +135,7 @@ private:
         float bounds[4];                // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
         float centerX, centerY, radius; // a circle's; radius -1 for a box (tested on the shapes)
         int id;
-        uint32_t groups, mask;
+        uint32_t groups, mask, listen;
         uint32_t firstCell; // bit 0: the collider's first column, bit 1: its first row
         int cellX, cellY;
     };
@@ -152,7 +154,7 @@ private:
     };
     void buildGrid(float cellSize);
     void findPairs();
-    template <bool Dense> void findPairsIn();
+    template <bool Dense, bool EachPairChecksGroups> void findPairsIn();
     void sortPairs();
     // Calls f(id) for every collider taking part, by ascending id.
     template <class F> void forEachLive(F&& f) const;
@@ -165,13 +167,18 @@ private:
     // a word at a time.
     std::vector<uint64_t> m_live;
     std::vector<Collider::Shape> m_shapes;
-    std::vector<uint32_t> m_groups, m_masks; // per id, this pass
+    std::vector<uint32_t> m_groups, m_masks, m_listens; // per id, this pass
     // Colliders of one (groups, mask) pair form a class; inside a cell the entries run class by class, so
     // two classes that do not meet (or a class that does not meet itself) are skipped whole.
     static constexpr unsigned kMaxClasses = 8;
     void assignClasses();
     std::vector<uint8_t> m_class; // per id
-    std::vector<std::pair<uint32_t, uint32_t>> m_classKeys;
+    struct ClassKey {
+        uint32_t groups, mask, listen;
+        bool operator==(const ClassKey&) const = default;
+    };
+    std::vector<ClassKey> m_classKeys;
+    bool m_classesExact = true; // false when there were too many kinds: each pair then checks its groups
     unsigned m_classCount = 1;
     bool m_classMeets[kMaxClasses][kMaxClasses] = {};
     std::vector<Slot> m_slots;

@@ -140,7 +140,9 @@ static void expectSameAsBruteForce(const std::vector<Collider*>& all) {
             Collider::Shape b;
             all[j]->computeShape(b);
             const bool meet = (all[i]->contactMask & all[j]->contactGroups) != 0 &&
-                              (all[j]->contactMask & all[i]->contactGroups) != 0;
+                              (all[j]->contactMask & all[i]->contactGroups) != 0 &&
+                              ((all[i]->listenGroups & all[j]->contactGroups) != 0 ||
+                               (all[j]->listenGroups & all[i]->contactGroups) != 0);
             if (meet && shapesOverlap(a, b)) {
                 ++brute;
                 EXPECT_TRUE(ContactWorld::instance().inContact(*all[i], *all[j]));
@@ -176,8 +178,9 @@ TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
     expectSameAsBruteForce(all);
 }
 
-// Colliders meet only those of the groups their masks take, both ways: a crowd of walkers and a swarm of
-// shots that ignore their own kind, walls that meet everything, a wall too big for the grid.
+// Colliders meet only those of the groups their masks take, both ways, and only when one of the two listens
+// to the other: a crowd of walkers and a swarm of shots that ignore their own kind, some of them hearing
+// the walls only, walls that meet everything, a wall too big for the grid.
 TEST_F(Contacts, GroupsThatDoNotMeetAreNeverPaired) {
     // Two kinds, and more kinds than the pass sorts cells by (each pair then checks its groups).
     for (const int kinds : {2, 12}) {
@@ -192,6 +195,7 @@ TEST_F(Contacts, GroupsThatDoNotMeetAreNeverPaired) {
             const uint32_t group = 2u << (i % kinds);
             c->contactGroups = group;
             c->contactMask = ~group;
+            if (i % 3 == 1) c->listenGroups = 1; // the walls only: not paired with another such one
             all.push_back(c);
         }
         auto* wall = make<BoxCollider>("wall", "WallTop", 0, 2);

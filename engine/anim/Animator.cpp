@@ -142,7 +142,7 @@ bool sitsAt(const Node* node, const Node* root, std::string_view path) {
 }
 } // namespace
 
-// `trusted` when no node anywhere was renamed or moved since the kept nodes were last checked.
+// `trusted` when no node under the root was renamed or moved since the kept nodes were last checked.
 Node* ClipRunner::trackTarget(Node* root, size_t track, bool trusted) const {
     const std::string& path = m_clip->tracks[track].path;
     if (path.empty()) return root;
@@ -173,25 +173,28 @@ void ClipRunner::apply(Node* root) const {
         m_targetsClip = m_clip;
         m_targetsRoot = root;
     }
-    const bool trusted = m_targetsTreeVersion == Node::treeVersion();
-    m_targetsTreeVersion = Node::treeVersion();
+    const bool trusted = m_targetsPathsVersion == root->pathsVersion();
+    m_targetsPathsVersion = root->pathsVersion();
     for (size_t k = 0; k < m_clip->tracks.size(); ++k) {
         const AnimTrack& track = m_clip->tracks[k];
         if (track.keys.empty()) continue;
         Node* target = trackTarget(root, k, trusted);
         if (!target) continue;
+        // A part already in its pose is left alone: moving it would mark it and its children as moved.
         if (hasField(track.keys, &AnimKey::position)) {
-            Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);
-            Vec3 lp = target->localPosition();
-            target->setLocalPosition(p.x, p.y, lp.z);
+            const Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);
+            const Vec3 lp = target->localPosition();
+            if (p.x != lp.x || p.y != lp.y) target->setLocalPosition(p.x, p.y, lp.z);
         }
         if (hasField(track.keys, &AnimKey::rotation)) {
-            Vec3 e = target->localEulerAngles();
-            target->setLocalEulerAngles({e.x, e.y, lerpKey<float>(track.keys, t, &AnimKey::rotation)});
+            const Vec3 e = target->localEulerAngles();
+            const float z = lerpKey<float>(track.keys, t, &AnimKey::rotation);
+            if (z != e.z) target->setLocalEulerAngles({e.x, e.y, z});
         }
         if (hasField(track.keys, &AnimKey::scale)) {
-            Vec2 s = lerpKey<Vec2>(track.keys, t, &AnimKey::scale);
-            target->setLocalScale(s.x, s.y, target->localScale().z);
+            const Vec2 s = lerpKey<Vec2>(track.keys, t, &AnimKey::scale);
+            const Vec3 ls = target->localScale();
+            if (s.x != ls.x || s.y != ls.y) target->setLocalScale(s.x, s.y, ls.z);
         }
     }
 }

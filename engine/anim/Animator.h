@@ -77,7 +77,7 @@ private:
     mutable std::vector<Handle<Node>> m_targets;
     mutable const AnimClip* m_targetsClip = nullptr;
     mutable Handle<Node> m_targetsRoot;
-    mutable uint64_t m_targetsTreeVersion = 0; // Node::treeVersion() when the kept nodes were last checked
+    mutable uint64_t m_targetsPathsVersion = 0; // the root's pathsVersion() when they were last checked
     const AnimClip* m_clip = nullptr;
     float m_time = 0;
     bool m_firstStep = true;

@@ -576,9 +576,14 @@ template <bool Dense, bool EachPairChecksGroups> void ContactWorld::findPairsIn(
 }
 
 // Sorts the pairs by (lower id, higher id): two stable counting passes over the ids, by the higher id and
-// then by the lower.
+// then by the lower, or a plain sort when the pairs are few.
 void ContactWorld::sortPairs() {
     const size_t n = m_colliders.size();
+    // A few pairs among many ids (a quiet field, a pool's parked objects) are cheaper to sort directly.
+    if (m_newPairs.size() * 8 < n) {
+        std::sort(m_newPairs.begin(), m_newPairs.end());
+        return;
+    }
     m_sortScratch.resize(m_newPairs.size());
     for (int shift : {0, 32}) {
         m_idCount.assign(n + 1, 0);

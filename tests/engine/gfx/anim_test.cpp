@@ -125,6 +125,13 @@ TEST_F(Animation, KeyPosesFollowTheNodeAtThePath) {
             EXPECT_EQ(o->localPosition().x, 0.0f) << "the old node is left alone";
         }
     }
+    // A part between the root and the posed node renamed: the path now leads elsewhere.
+    body->setName("oldBody");
+    arm->setLocalPosition(0, 0);
+    Node* newArm = Node::create("arm", Node::create("body", n));
+    anim->advance(0.1f);
+    EXPECT_EQ(newArm->localPosition().x, 3.0f);
+    EXPECT_EQ(arm->localPosition().x, 0.0f);
 }
 
 TEST_F(Animation, ClipPlayerStopsOthersAndLoops) {

@@ -333,6 +333,7 @@ void ContactWorld::step() {
 void ContactWorld::assignClasses() {
     m_class.resize(m_colliders.size());
     m_classKeys.clear();
+    std::fill(std::begin(m_classSize), std::end(m_classSize), 0u);
     bool tooMany = false;
     forEachLive([&](size_t i) {
         if (tooMany) return;
@@ -347,6 +348,7 @@ void ContactWorld::assignClasses() {
             m_classKeys.push_back(key);
         }
         m_class[i] = uint8_t(c);
+        ++m_classSize[c];
     });
     if (tooMany) {
         std::fill(m_class.begin(), m_class.end(), 0);
@@ -354,6 +356,8 @@ void ContactWorld::assignClasses() {
         m_classCount = 1;
         m_classesExact = false;
         m_classMeets[0][0] = true;
+        m_classBrute[0] = false;
+        m_classGridded[0] = true;
         return;
     }
     m_classCount = std::max<unsigned>(1, unsigned(m_classKeys.size()));
@@ -363,6 +367,21 @@ void ContactWorld::assignClasses() {
             m_classMeets[a][b] = meets(m_classKeys[a].groups, m_classKeys[a].mask, m_classKeys[a].listen,
                                        m_classKeys[b].groups, m_classKeys[b].mask, m_classKeys[b].listen);
     if (m_classKeys.empty()) m_classMeets[0][0] = true;
+    // Classes of a few members (the walls of a field) are tested against everyone instead of gridded; a
+    // class that then meets no class in the grid (walkers and shots that only hear the walls) needs no
+    // cells at all.
+    constexpr unsigned kFewMembers = 8, kMostTestedAgainstEveryone = 16;
+    unsigned tested = 0;
+    for (unsigned a = 0; a < m_classCount; ++a) {
+        m_classBrute[a] = m_classKeys.size() > 1 && m_classSize[a] <= kFewMembers &&
+                          tested + m_classSize[a] <= kMostTestedAgainstEveryone;
+        if (m_classBrute[a]) tested += m_classSize[a];
+    }
+    for (unsigned a = 0; a < m_classCount; ++a) {
+        m_classGridded[a] = false;
+        for (unsigned b = 0; b < m_classCount && !m_classBrute[a]; ++b)
+            if (!m_classBrute[b] && m_classMeets[a][b]) m_classGridded[a] = true;
+    }
 }
 
 // Puts every collider into the cells its bounds cover. Entries are bucketed by (cell, class) with a stable
@@ -380,6 +399,15 @@ void ContactWorld::buildGrid(float cell) {
         slot.entryBegin = slot.entryEnd = uint32_t(entries);
         const Collider::Shape& s = m_shapes[i];
         if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) return;
+        if (m_classBrute[m_class[i]]) {
+            slot.kind = 2;
+            m_big.push_back(int(i));
+            return;
+        }
+        if (!m_classGridded[m_class[i]]) {
+            slot.kind = 3;
+            return;
+        }
         slot.x0 = cellOf(s.minX, inv);
         slot.x1 = cellOf(s.maxX, inv);
         slot.y0 = cellOf(s.minY, inv);
@@ -453,9 +481,9 @@ void ContactWorld::buildGrid(float cell) {
 }
 
 // Tests the entries of each bucket against each other, once per pair (in the pair's first common cell: the
-// one where each axis starts for at least one of the two), and the big colliders against everything. Inside a
-// bucket entries run class by class, each class by ascending id; classes that do not meet are skipped, and
-// each candidate comes out as (lower id, higher id).
+// one where each axis starts for at least one of the two), and those tested against everyone (big ones, a
+// class of a few) against all the others. Inside a bucket entries run class by class, each class by
+// ascending id; classes that do not meet are skipped. The pairs are then sorted as (lower id, higher id).
 void ContactWorld::findPairs() {
     if (m_cellMap.dense) {
         if (m_classesExact)
@@ -477,7 +505,9 @@ void ContactWorld::findPairs() {
             if (m_slots[j].kind == 2 &&
                 std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
                 return;
-            if (!meets(m_groups[bi], m_masks[bi], m_listens[bi], m_groups[j], m_masks[j], m_listens[j]))
+            if (m_classesExact
+                    ? !m_classMeets[m_class[bi]][m_class[j]]
+                    : !meets(m_groups[bi], m_masks[bi], m_listens[bi], m_groups[j], m_masks[j], m_listens[j]))
                 return;
             const Collider::Shape& c = m_shapes[j];
             if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) return;

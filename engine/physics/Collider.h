@@ -143,7 +143,9 @@ private:
     struct Slot {
         int x0, y0, x1, y1;
         uint32_t entryBegin, entryEnd;
-        uint8_t kind; // 0: takes no part, 1: in the grid, 2: too big for the grid
+        // 0: takes no part, 1: in the grid, 2: tested against everyone (too big for the grid, or of a class
+        // of a few), 3: met only by those tested against everyone, so not in the grid
+        uint8_t kind;
     };
     // Maps a cell to its bucket: a dense array over the occupied cells, or a hash when they are sparse.
     struct CellMap {
@@ -179,6 +181,9 @@ private:
     };
     std::vector<ClassKey> m_classKeys;
     bool m_classesExact = true; // false when there were too many kinds: each pair then checks its groups
+    unsigned m_classSize[kMaxClasses] = {};
+    bool m_classBrute[kMaxClasses] = {};   // a few members, tested against everyone instead of gridded
+    bool m_classGridded[kMaxClasses] = {}; // meets a class in the grid
     unsigned m_classCount = 1;
     bool m_classMeets[kMaxClasses][kMaxClasses] = {};
     std::vector<Slot> m_slots;

@@ -387,3 +387,29 @@ TEST_F(Contacts, ParkedCollidersLeaveGapsThatChangeNothing) {
     inPlay.push_back(all[130]);
     expectSameAsBruteForce(inPlay);
 }
+
+// A battlefield: walkers and shots that hear only the walls and each ignore their own kind, a few shots that
+// hear the walkers, four walls. The walls (a class of a few) are tested against everyone and the deaf
+// crowds are not even put in the grid; the pairs are still exactly the brute-force ones.
+TEST_F(Contacts, AFieldWhereMostHearOnlyTheWalls) {
+    Random::seed(13);
+    std::vector<Collider*> all;
+    for (int i = 0; i < 500; ++i) {
+        const bool walker = i % 3 == 0;
+        auto* c = make<CircleCollider>("c", walker ? "Unit" : "Missile", Random::range(-4, 4),
+                                       Random::range(-4, 4));
+        c->radius = walker ? 0.35f : 0.1f;
+        c->contactGroups = walker ? 2 : 4;
+        c->contactMask = ~c->contactGroups;
+        c->listenGroups = walker || i % 7 != 1 ? 1u : ~0u;
+        all.push_back(c);
+    }
+    const float walls[4][4] = {
+        {-3.8f, 0, 0.4f, 14}, {3.8f, 0, 0.4f, 14}, {0, 3.9f, 8, 0.4f}, {0, -3.9f, 8, 0.4f}};
+    for (const auto& w : walls) {
+        auto* b = make<BoxCollider>("wall", "WallLeft", w[0], w[1]);
+        b->size = {w[2], w[3]};
+        all.push_back(b);
+    }
+    expectSameAsBruteForce(all);
+}

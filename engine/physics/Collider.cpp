@@ -459,23 +459,13 @@ void ContactWorld::buildGrid(float cell) {
         const Slot& slot = m_slots[i];
         if (slot.kind != 1) return;
         const Collider::Shape& s = m_shapes[i];
-        const float radius = s.circle ? s.radius : -1.0f;
         uint32_t g = slot.entryBegin;
         for (int y = slot.y0; y <= slot.y1; ++y)
             for (int x = slot.x0; x <= slot.x1; ++x, ++g) {
                 const uint32_t pos = m_bucketEnd[m_entryBucket[g]]++;
                 const uint32_t first = uint32_t(x == slot.x0) | uint32_t(y == slot.y0) << 1;
-                m_sorted[pos] = {{s.minX, s.minY, -s.maxX, -s.maxY},
-                                 s.center.x,
-                                 s.center.y,
-                                 radius,
-                                 int(i),
-                                 m_groups[i],
-                                 m_masks[i],
-                                 m_listens[i],
-                                 first,
-                                 x,
-                                 y};
+                m_sorted[pos] = {
+                    {s.minX, s.minY, -s.maxX, -s.maxY}, int(i), m_groups[i], m_masks[i], first, x, y};
             }
     });
 }
@@ -542,7 +532,8 @@ template <bool Dense, bool EachPairChecksGroups> void ContactWorld::findPairsIn(
 #if defined(__SSE2__)
         const __m128 reach4 = _mm_loadu_ps(reach);
 #endif
-        const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask, listenI = ei.listen;
+        const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
+        const uint32_t listenI = EachPairChecksGroups ? m_listens[size_t(ei.id)] : 0;
         const int cellX = ei.cellX, cellY = ei.cellY;
         for (size_t q = from; q < to; ++q) {
             const Entry& ej = m_sorted[q];
@@ -559,7 +550,7 @@ template <bool Dense, bool EachPairChecksGroups> void ContactWorld::findPairsIn(
             // Classes that meet take every pair of their members; mixed kinds check each pair.
             if constexpr (EachPairChecksGroups)
                 candidate &= unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0) &
-                             unsigned(((listenI & ej.groups) | (ej.listen & groupsI)) != 0);
+                             unsigned(((listenI & ej.groups) | (m_listens[size_t(ej.id)] & groupsI)) != 0);
             if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
             cand[found] = {uint32_t(i), uint32_t(q)};
             found += candidate;
@@ -586,20 +577,19 @@ template <bool Dense, bool EachPairChecksGroups> void ContactWorld::findPairsIn(
             }
         }
         m_candidateTests += found;
-        // The shapes of the candidates, from the entries of the cell (circles) or the shapes (boxes).
         for (size_t k = 0; k < found; ++k) {
-            const Entry* a = &m_sorted[cand[k].first];
-            const Entry* c = &m_sorted[cand[k].second];
-            if (c->id < a->id) std::swap(a, c);
+            uint32_t lo = uint32_t(m_sorted[cand[k].first].id), hi = uint32_t(m_sorted[cand[k].second].id);
+            if (hi < lo) std::swap(lo, hi);
+            const Collider::Shape &a = m_shapes[lo], &c = m_shapes[hi];
             bool hit;
-            if (a->radius >= 0 && c->radius >= 0) { // the usual case, inline
-                const Vec2 d = Vec2{a->centerX, a->centerY} - Vec2{c->centerX, c->centerY};
-                const float r = a->radius + c->radius;
+            if (a.circle && c.circle) { // the usual case, inline
+                const Vec2 d = a.center - c.center;
+                const float r = a.radius + c.radius;
                 hit = dot(d, d) < r * r;
             } else {
-                hit = shapesOverlap(m_shapes[size_t(a->id)], m_shapes[size_t(c->id)]);
+                hit = shapesOverlap(a, c);
             }
-            if (hit) m_newPairs.push_back(uint64_t(uint32_t(a->id)) << 32 | uint32_t(c->id));
+            if (hit) m_newPairs.push_back(uint64_t(lo) << 32 | hi);
         }
     }
     m_pairVisits = visits;

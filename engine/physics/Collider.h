@@ -132,10 +132,9 @@ private:
 
     // One collider in one grid cell, with what the pair test needs kept close together.
     struct Entry {
-        float bounds[4];                // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
-        float centerX, centerY, radius; // a circle's; radius -1 for a box (tested on the shapes)
+        float bounds[4]; // minX, minY, -maxX, -maxY: one four-wide compare tests an overlap
         int id;
-        uint32_t groups, mask, listen;
+        uint32_t groups, mask;
         uint32_t firstCell; // bit 0: the collider's first column, bit 1: its first row
         int cellX, cellY;
     };

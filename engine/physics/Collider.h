@@ -169,8 +169,8 @@ private:
     std::vector<uint64_t> m_live;
     std::vector<Collider::Shape> m_shapes;
     std::vector<uint32_t> m_groups, m_masks, m_listens; // per id, this pass
-    // Colliders of one (groups, mask) pair form a class; inside a cell the entries run class by class, so
-    // two classes that do not meet (or a class that does not meet itself) are skipped whole.
+    // Colliders of one (groups, mask, listen groups) form a class; inside a cell the entries run class by
+    // class, so two classes that do not meet (or a class that does not meet itself) are skipped whole.
     static constexpr unsigned kMaxClasses = 8;
     void assignClasses();
     std::vector<uint8_t> m_class; // per id

@@ -14,6 +14,7 @@ inline constexpr uint32_t Walls = 1; // the default group: the battlefield's wal
 inline constexpr uint32_t Units = 2;
 inline constexpr uint32_t Missiles = 4;
 
-// Puts every collider on the node into `group`, meeting every group but its own.
-void join(engine::Node* node, uint32_t group);
+// Puts every collider on the node into `group`, meeting every group but its own, and hearing of contacts
+// with the groups in `hears` only.
+void join(engine::Node* node, uint32_t group, uint32_t hears = ~0u);
 } // namespace ContactGroups

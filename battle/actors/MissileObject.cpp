@@ -16,6 +16,7 @@ void MissileObject::awake() {
 void MissileObject::init() {
     m_isDead = false;
     setColliderOn(true);
+    refreshHearing();
 }
 
 void MissileObject::configure(GameDef::MissileType type, engine::Vec3 posStart) {
@@ -69,6 +70,7 @@ void MissileObject::configure(GameDef::MissileType type, engine::Vec3 posStart) 
 
 void MissileObject::tick() {
     updateDepth();
+    refreshHearing();
     engine::Node* n = cachedTransform();
     if (!n) return;
     const engine::Vec3 p = n->position();
@@ -79,6 +81,15 @@ void MissileObject::tick() {
 void MissileObject::setColliderOn(bool on) {
     if (engine::Node* n = node())
         if (engine::Collider* c = n->getComponent<engine::Collider>()) c->setEnabled(on);
+}
+
+// A shot that passes through units without a lightning strike has nothing to do with them: it hears the
+// walls only, and as the units do not listen to shots either, the contact pass does not even look for
+// those pairs (a swarm of tails over a crowd was tens of thousands of them).
+void MissileObject::refreshHearing() {
+    const uint32_t hears = m_bPass && !m_bHaveLightingDamage ? ContactGroups::Walls : ~0u;
+    if (engine::Node* n = node())
+        if (engine::Collider* c = n->getComponent<engine::Collider>()) c->listenGroups = hears;
 }
 
 void MissileObject::shake() {

@@ -45,4 +45,6 @@ public:
 private:
     void shake();
     void setColliderOn(bool on);
+    // Listens to the units only while a contact with one can do something (see hitUnit).
+    void refreshHearing();
 };

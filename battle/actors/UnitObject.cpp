@@ -39,7 +39,8 @@ void UnitObject::setHeroName(std::string_view name) {
 
 void UnitObject::awake() {
     m_timeShowHP = 0;
-    ContactGroups::join(node(), ContactGroups::Units);
+    // A walker only turns at the walls; the shots passing through it hear of it, it need not hear of them.
+    ContactGroups::join(node(), ContactGroups::Units, ContactGroups::Walls);
     engine::Handle<UnitObject> self = this;
     auto forward = [self](std::string_view name) {
         if (UnitObject* u = self.get()) u->onAnimationEvent(name);

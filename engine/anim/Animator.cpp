@@ -125,6 +125,34 @@ void resolveFrames(AnimClip& clip) {
     for (const std::string& f : clip.frames) clip.frameSprites.emplace_back(f);
 }
 
+namespace {
+// Whether `node` is the node `path` names under `root` by its parts' names (empty parts are skipped, as
+// Node::find does).
+bool sitsAt(const Node* node, const Node* root, std::string_view path) {
+    size_t end = path.size();
+    while (true) {
+        while (end > 0 && path[end - 1] == '/') --end;
+        if (end == 0) return node == root;
+        size_t start = path.rfind('/', end - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        if (!node || node == root || node->name() != path.substr(start, end - start)) return false;
+        node = node->parent();
+        end = start;
+    }
+}
+} // namespace
+
+// `trusted` when no node under the root was renamed or moved since the kept nodes were last checked.
+Node* ClipRunner::trackTarget(Node* root, size_t track, bool trusted) const {
+    const std::string& path = m_clip->tracks[track].path;
+    if (path.empty()) return root;
+    Node* kept = m_targets[track].get();
+    if (kept && (trusted || sitsAt(kept, root, path))) return kept;
+    Node* found = root->find(path);
+    m_targets[track] = found;
+    return found;
+}
+
 void ClipRunner::apply(Node* root) const {
     if (!m_clip || !root) return;
     const float t = m_time;
@@ -140,22 +168,33 @@ void ClipRunner::apply(Node* root) const {
             }
         }
     }
-    for (const AnimTrack& track : m_clip->tracks) {
+    if (m_targetsClip != m_clip || m_targetsRoot.get() != root) {
+        m_targets.assign(m_clip->tracks.size(), Handle<Node>());
+        m_targetsClip = m_clip;
+        m_targetsRoot = root;
+    }
+    const bool trusted = m_targetsPathsVersion == root->pathsVersion();
+    m_targetsPathsVersion = root->pathsVersion();
+    for (size_t k = 0; k < m_clip->tracks.size(); ++k) {
+        const AnimTrack& track = m_clip->tracks[k];
         if (track.keys.empty()) continue;
-        Node* target = track.path.empty() ? root : root->find(track.path);
+        Node* target = trackTarget(root, k, trusted);
         if (!target) continue;
+        // A part already in its pose is left alone: moving it would mark it and its children as moved.
         if (hasField(track.keys, &AnimKey::position)) {
-            Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);
-            Vec3 lp = target->localPosition();
-            target->setLocalPosition(p.x, p.y, lp.z);
+            const Vec2 p = lerpKey<Vec2>(track.keys, t, &AnimKey::position);
+            const Vec3 lp = target->localPosition();
+            if (p.x != lp.x || p.y != lp.y) target->setLocalPosition(p.x, p.y, lp.z);
         }
         if (hasField(track.keys, &AnimKey::rotation)) {
-            Vec3 e = target->localEulerAngles();
-            target->setLocalEulerAngles({e.x, e.y, lerpKey<float>(track.keys, t, &AnimKey::rotation)});
+            const Vec3 e = target->localEulerAngles();
+            const float z = lerpKey<float>(track.keys, t, &AnimKey::rotation);
+            if (z != e.z) target->setLocalEulerAngles({e.x, e.y, z});
         }
         if (hasField(track.keys, &AnimKey::scale)) {
-            Vec2 s = lerpKey<Vec2>(track.keys, t, &AnimKey::scale);
-            target->setLocalScale(s.x, s.y, target->localScale().z);
+            const Vec2 s = lerpKey<Vec2>(track.keys, t, &AnimKey::scale);
+            const Vec3 ls = target->localScale();
+            if (s.x != ls.x || s.y != ls.y) target->setLocalScale(s.x, s.y, ls.z);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/OrderedRegistry.h"
 #include "engine/render/Sprite.h"
@@ -70,6 +71,13 @@ public:
     void apply(Node* root) const;
 
 private:
+    // The node each track of the clip moves, found by path once and kept while it still sits at that path
+    // under the same root (a rig's parts are posed every frame).
+    Node* trackTarget(Node* root, size_t track, bool trusted) const;
+    mutable std::vector<Handle<Node>> m_targets;
+    mutable const AnimClip* m_targetsClip = nullptr;
+    mutable Handle<Node> m_targetsRoot;
+    mutable uint64_t m_targetsPathsVersion = 0; // the root's pathsVersion() when they were last checked
     const AnimClip* m_clip = nullptr;
     float m_time = 0;
     bool m_firstStep = true;

@@ -138,9 +138,11 @@ bool Node::setParent(Node* parent, bool worldPositionStays) {
             oldParentScale = m_parent->lossyScale();
         }
     }
+    pathsChangedAbove(m_parent);
     std::unique_ptr<Node> self = detach();
     m_parent = parent;
     append(siblingList(), siblingHoles(), std::move(self));
+    pathsChangedAbove(m_parent);
     transformChanged();
     if (worldPositionStays) {
         setPosition(worldPos);
@@ -174,6 +176,7 @@ void Node::setSiblingIndex(size_t index) {
     const size_t from = siblingIndex(); // compacts
     index = std::min(index, list.size() - 1);
     if (from == index) return;
+    pathsChangedAbove(m_parent);
     std::unique_ptr<Node> self = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));

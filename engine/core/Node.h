@@ -26,7 +26,13 @@ public:
     ~Node() override;
 
     const std::string& name() const { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setName(std::string name) {
+        m_name = std::move(name);
+        pathsChangedAbove(m_parent);
+    }
+    // Counts renames, moves to another parent and sibling reorders of the nodes below this one: what a node
+    // found by a path from here may depend on. Lookups by path can keep their answer while it is unchanged.
+    uint64_t pathsVersion() const { return m_pathsVersion; }
     const std::string& tag() const { return m_tag; }
     void setTag(std::string tag) { m_tag = std::move(tag); }
     bool compareTag(std::string_view tag) const { return m_tag == tag; }
@@ -147,6 +153,11 @@ private:
     template <class T> void collect(std::vector<T*>& out, bool includeInactive) const;
     template <class T> T* findInChildren(bool includeInactive) const;
 
+    // Counts a change to the paths below `from` in it and in every node above it.
+    static void pathsChangedAbove(Node* from) {
+        for (Node* n = from; n; n = n->m_parent) ++n->m_pathsVersion;
+    }
+    uint64_t m_pathsVersion = 0;
     std::string m_name;
     std::string m_tag = "Untagged";
     bool m_activeSelf = true;

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #if defined(__SSE2__)
@@ -182,12 +183,15 @@ int ContactWorld::add(Collider* c) {
         id = int(m_colliders.size());
         m_colliders.push_back(c);
         m_removed.push_back(0);
+        if (m_live.size() * 64 < m_colliders.size()) m_live.push_back(0);
     }
+    m_live[size_t(id) / 64] |= uint64_t(1) << (size_t(id) % 64);
     return id;
 }
 
 void ContactWorld::remove(int id) {
     m_colliders[size_t(id)] = nullptr;
+    m_live[size_t(id) / 64] &= ~(uint64_t(1) << (size_t(id) % 64));
     m_freeIds.push_back(id);
     m_removed[size_t(id)] = 1;
     m_anyRemoved = true;
@@ -220,11 +224,20 @@ const std::vector<Collider::Listener>& Collider::listeners() {
 }
 
 namespace {
-// Whether two colliders of these groups and masks take part in contacts with each other.
-bool meets(uint32_t groupsA, uint32_t maskA, uint32_t groupsB, uint32_t maskB) {
-    return (maskA & groupsB) != 0 && (maskB & groupsA) != 0;
+// Whether two colliders of these groups, masks and listen groups take part in contacts with each other:
+// each one's mask takes the other's groups, and at least one of them listens to the other.
+bool meets(uint32_t groupsA, uint32_t maskA, uint32_t listenA, uint32_t groupsB, uint32_t maskB,
+           uint32_t listenB) {
+    return (maskA & groupsB) != 0 && (maskB & groupsA) != 0 &&
+           ((listenA & groupsB) | (listenB & groupsA)) != 0;
 }
 } // namespace
+
+template <class F> void ContactWorld::forEachLive(F&& f) const {
+    for (size_t w = 0; w < m_live.size(); ++w)
+        for (uint64_t bits = m_live[w]; bits != 0; bits &= bits - 1)
+            f(w * 64 + size_t(std::countr_zero(bits)));
+}
 
 void ContactWorld::step() {
     // Pairs of colliders that left since the last pass end (a new collider reusing the id starts afresh).
@@ -238,26 +251,27 @@ void ContactWorld::step() {
     m_shapes.resize(n);
     m_groups.resize(n);
     m_masks.resize(n);
+    m_listens.resize(n);
     // Shapes first; with no fixed cell size the grid takes twice the mean collider extent.
     double extent = 0;
     size_t live = 0;
-    for (size_t i = 0; i < n; ++i) {
+    forEachLive([&](size_t i) {
         Collider* c = m_colliders[i];
-        if (!c) continue;
         if (c->isPendingDestroy()) { // marked between ticks: it goes before it could meet anything
             m_shapes[i] = Collider::Shape::makeCircle({}, std::numeric_limits<float>::quiet_NaN());
-            continue;
+            return;
         }
         c->computeShape(m_shapes[i]);
         m_groups[i] = c->contactGroups;
         m_masks[i] = c->contactMask;
+        m_listens[i] = c->listenGroups;
         const Collider::Shape& s = m_shapes[i];
         const float e = std::max(s.maxX - s.minX, s.maxY - s.minY);
         if (std::isfinite(e) && e < 8) {
             extent += e;
             ++live;
         }
-    }
+    });
     float cell = m_cellSize;
     if (cell <= 0) cell = live ? std::clamp(float(2 * extent / double(live)), 0.05f, 8.0f) : 1.0f;
     m_lastCellSize = cell;
@@ -282,6 +296,7 @@ void ContactWorld::step() {
         const Handle<Collider> a = m_beginHandles[i].first, b = m_beginHandles[i].second;
         auto deliver = [&takesPart](const Handle<Collider>& mine, const Handle<Collider>& other) {
             if (!takesPart(mine) || !takesPart(other)) return;
+            if ((mine->listenGroups & other->contactGroups) == 0) return;
             Node* owner = mine->node();
             if (ContactListener::liveCount() > 0) {
                 const uint32_t version = owner->componentsVersion();
@@ -316,32 +331,57 @@ void ContactWorld::step() {
 }
 
 void ContactWorld::assignClasses() {
-    const size_t n = m_colliders.size();
-    m_class.assign(n, 0);
+    m_class.resize(m_colliders.size());
     m_classKeys.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (!m_colliders[i]) continue;
-        const std::pair<uint32_t, uint32_t> key{m_groups[i], m_masks[i]};
+    std::fill(std::begin(m_classSize), std::end(m_classSize), 0u);
+    bool tooMany = false;
+    forEachLive([&](size_t i) {
+        if (tooMany) return;
+        const ClassKey key{m_groups[i], m_masks[i], m_listens[i]};
         size_t c = 0;
         while (c < m_classKeys.size() && m_classKeys[c] != key) ++c;
         if (c == m_classKeys.size()) {
             if (c == kMaxClasses) { // too many kinds: one class, each pair checks its groups
-                std::fill(m_class.begin(), m_class.end(), 0);
-                m_classKeys.assign(1, key);
-                m_classCount = 1;
-                m_classMeets[0][0] = true;
+                tooMany = true;
                 return;
             }
             m_classKeys.push_back(key);
         }
         m_class[i] = uint8_t(c);
+        ++m_classSize[c];
+    });
+    if (tooMany) {
+        std::fill(m_class.begin(), m_class.end(), 0);
+        m_classKeys.resize(1);
+        m_classCount = 1;
+        m_classesExact = false;
+        m_classMeets[0][0] = true;
+        m_classBrute[0] = false;
+        m_classGridded[0] = true;
+        return;
     }
     m_classCount = std::max<unsigned>(1, unsigned(m_classKeys.size()));
+    m_classesExact = true;
     for (unsigned a = 0; a < m_classKeys.size(); ++a)
         for (unsigned b = 0; b < m_classKeys.size(); ++b)
-            m_classMeets[a][b] = meets(m_classKeys[a].first, m_classKeys[a].second, m_classKeys[b].first,
-                                       m_classKeys[b].second);
+            m_classMeets[a][b] = meets(m_classKeys[a].groups, m_classKeys[a].mask, m_classKeys[a].listen,
+                                       m_classKeys[b].groups, m_classKeys[b].mask, m_classKeys[b].listen);
     if (m_classKeys.empty()) m_classMeets[0][0] = true;
+    // Classes of a few members (the walls of a field) are tested against everyone instead of gridded; a
+    // class that then meets no class in the grid (walkers and shots that only hear the walls) needs no
+    // cells at all.
+    constexpr unsigned kFewMembers = 8, kMostTestedAgainstEveryone = 16;
+    unsigned tested = 0;
+    for (unsigned a = 0; a < m_classCount; ++a) {
+        m_classBrute[a] = m_classKeys.size() > 1 && m_classSize[a] <= kFewMembers &&
+                          tested + m_classSize[a] <= kMostTestedAgainstEveryone;
+        if (m_classBrute[a]) tested += m_classSize[a];
+    }
+    for (unsigned a = 0; a < m_classCount; ++a) {
+        m_classGridded[a] = false;
+        for (unsigned b = 0; b < m_classCount && !m_classBrute[a]; ++b)
+            if (!m_classBrute[b] && m_classMeets[a][b]) m_classGridded[a] = true;
+    }
 }
 
 // Puts every collider into the cells its bounds cover. Entries are bucketed by (cell, class) with a stable
@@ -353,13 +393,21 @@ void ContactWorld::buildGrid(float cell) {
     m_big.clear();
     size_t entries = 0;
     int gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
-    for (size_t i = 0; i < n; ++i) {
+    forEachLive([&](size_t i) {
         Slot& slot = m_slots[i];
         slot.kind = 0;
         slot.entryBegin = slot.entryEnd = uint32_t(entries);
-        if (!m_colliders[i]) continue;
         const Collider::Shape& s = m_shapes[i];
-        if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) continue;
+        if (!std::isfinite(s.minX + s.minY + s.maxX + s.maxY)) return;
+        if (m_classBrute[m_class[i]]) {
+            slot.kind = 2;
+            m_big.push_back(int(i));
+            return;
+        }
+        if (!m_classGridded[m_class[i]]) {
+            slot.kind = 3;
+            return;
+        }
         slot.x0 = cellOf(s.minX, inv);
         slot.x1 = cellOf(s.maxX, inv);
         slot.y0 = cellOf(s.minY, inv);
@@ -369,7 +417,7 @@ void ContactWorld::buildGrid(float cell) {
         if (cells > 256) {
             slot.kind = 2;
             m_big.push_back(int(i));
-            continue;
+            return;
         }
         slot.kind = 1;
         entries += size_t(cells);
@@ -378,7 +426,7 @@ void ContactWorld::buildGrid(float cell) {
         gy0 = std::min(gy0, slot.y0);
         gx1 = std::max(gx1, slot.x1);
         gy1 = std::max(gy1, slot.y1);
-    }
+    });
     // A dense array when the occupied cells are few enough, a hash table otherwise.
     size_t buckets;
     const int64_t area = entries ? (int64_t(gx1) - gx0 + 1) * (int64_t(gy1) - gy0 + 1) : 1;
@@ -394,9 +442,9 @@ void ContactWorld::buildGrid(float cell) {
     m_bucketEnd.assign(buckets * classes + 1, 0);
     m_entryBucket.resize(entries);
     m_sorted.resize(entries);
-    for (size_t i = 0; i < n; ++i) {
+    forEachLive([&](size_t i) {
         const Slot& slot = m_slots[i];
-        if (slot.kind != 1) continue;
+        if (slot.kind != 1) return;
         uint32_t g = slot.entryBegin;
         for (int y = slot.y0; y <= slot.y1; ++y)
             for (int x = slot.x0; x <= slot.x1; ++x) {
@@ -404,12 +452,12 @@ void ContactWorld::buildGrid(float cell) {
                 m_entryBucket[g++] = b;
                 ++m_bucketEnd[b + 1];
             }
-    }
+    });
     for (size_t b = 0; b < buckets * classes; ++b) m_bucketEnd[b + 1] += m_bucketEnd[b];
     // m_bucketEnd[b] is the start of bucket b; filling moves it to the bucket's end.
-    for (size_t i = 0; i < n; ++i) {
+    forEachLive([&](size_t i) {
         const Slot& slot = m_slots[i];
-        if (slot.kind != 1) continue;
+        if (slot.kind != 1) return;
         const Collider::Shape& s = m_shapes[i];
         uint32_t g = slot.entryBegin;
         for (int y = slot.y0; y <= slot.y1; ++y)
@@ -419,40 +467,49 @@ void ContactWorld::buildGrid(float cell) {
                 m_sorted[pos] = {
                     {s.minX, s.minY, -s.maxX, -s.maxY}, int(i), m_groups[i], m_masks[i], first, x, y};
             }
-    }
+    });
 }
 
 // Tests the entries of each bucket against each other, once per pair (in the pair's first common cell: the
-// one where each axis starts for at least one of the two), and the big colliders against everything. Inside a
-// bucket entries run class by class, each class by ascending id; classes that do not meet are skipped, and
-// each candidate comes out as (lower id, higher id).
+// one where each axis starts for at least one of the two), and those tested against everyone (big ones, a
+// class of a few) against all the others. Inside a bucket entries run class by class, each class by
+// ascending id; classes that do not meet are skipped. The pairs are then sorted as (lower id, higher id).
 void ContactWorld::findPairs() {
-    if (m_cellMap.dense)
-        findPairsIn<true>();
-    else
-        findPairsIn<false>();
-    const size_t n = m_colliders.size();
+    if (m_cellMap.dense) {
+        if (m_classesExact)
+            findPairsIn<true, false>();
+        else
+            findPairsIn<true, true>();
+    } else {
+        if (m_classesExact)
+            findPairsIn<false, false>();
+        else
+            findPairsIn<false, true>();
+    }
     for (size_t k = 0; k < m_big.size(); ++k) {
         const size_t bi = size_t(m_big[k]);
         const Collider::Shape& a = m_shapes[bi];
-        for (size_t j = 0; j < n; ++j) {
-            if (m_slots[j].kind == 0 || j == bi) continue;
+        forEachLive([&](size_t j) {
+            if (m_slots[j].kind == 0 || j == bi) return;
             // Two big ones meet once: from the earlier of them in the list.
             if (m_slots[j].kind == 2 &&
                 std::find(m_big.begin(), m_big.begin() + long(k), int(j)) != m_big.begin() + long(k))
-                continue;
-            if (!meets(m_groups[bi], m_masks[bi], m_groups[j], m_masks[j])) continue;
+                return;
+            if (m_classesExact
+                    ? !m_classMeets[m_class[bi]][m_class[j]]
+                    : !meets(m_groups[bi], m_masks[bi], m_listens[bi], m_groups[j], m_masks[j], m_listens[j]))
+                return;
             const Collider::Shape& c = m_shapes[j];
-            if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) continue;
+            if (a.maxX < c.minX || c.maxX < a.minX || a.maxY < c.minY || c.maxY < a.minY) return;
             ++m_candidateTests;
-            if (!shapesOverlap(a, c)) continue;
+            if (!shapesOverlap(a, c)) return;
             m_newPairs.push_back(uint64_t(std::min(bi, j)) << 32 | uint64_t(std::max(bi, j)));
-        }
+        });
     }
     sortPairs();
 }
 
-template <bool Dense> void ContactWorld::findPairsIn() {
+template <bool Dense, bool EachPairChecksGroups> void ContactWorld::findPairsIn() {
     m_newPairs.clear();
     m_candidateTests = 0;
     m_pairVisits = 0;
@@ -465,11 +522,10 @@ template <bool Dense> void ContactWorld::findPairsIn() {
     for (size_t b = 0; b < cells; ++b)
         most = std::max(most, size_t(m_bucketEnd[b * classes + classes - 1]) - runBegin(b * classes));
     m_candidates.resize(most * (most > 0 ? most - 1 : 0) / 2 + 1);
-    uint64_t* const cand = m_candidates.data();
+    std::pair<uint32_t, uint32_t>* const cand = m_candidates.data();
     uint64_t visits = 0;
-    // Tests entry i against entries [from, to), adding the candidates at cand[found]; `ordered` when every
-    // id there is above i's (the same class of one cell), else each pair is put as (lower, higher).
-    auto visit = [&](size_t i, size_t from, size_t to, bool ordered, size_t found) {
+    // Tests entry i against entries [from, to), adding the candidates at cand[found] as pairs of entries.
+    auto visit = [&](size_t i, size_t from, size_t to, size_t found) {
         const Entry& ei = m_sorted[i];
         // What another entry's bounds must not pass: maxX, maxY, -minX, -minY of this one.
         const float reach[4] = {-ei.bounds[2], -ei.bounds[3], -ei.bounds[0], -ei.bounds[1]};
@@ -477,7 +533,8 @@ template <bool Dense> void ContactWorld::findPairsIn() {
         const __m128 reach4 = _mm_loadu_ps(reach);
 #endif
         const uint32_t firstI = ei.firstCell, groupsI = ei.groups, maskI = ei.mask;
-        const int id = ei.id, cellX = ei.cellX, cellY = ei.cellY;
+        const uint32_t listenI = EachPairChecksGroups ? m_listens[size_t(ei.id)] : 0;
+        const int cellX = ei.cellX, cellY = ei.cellY;
         for (size_t q = from; q < to; ++q) {
             const Entry& ej = m_sorted[q];
             // This is the pair's first common cell (so it is tested once) and the bounds overlap. A hashed
@@ -489,12 +546,13 @@ template <bool Dense> void ContactWorld::findPairsIn() {
             const unsigned overlap = unsigned(ej.bounds[0] <= reach[0]) & unsigned(ej.bounds[1] <= reach[1]) &
                                      unsigned(ej.bounds[2] <= reach[2]) & unsigned(ej.bounds[3] <= reach[3]);
 #endif
-            unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap &
-                                 unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0);
+            unsigned candidate = unsigned((firstI | ej.firstCell) == 3) & overlap;
+            // Classes that meet take every pair of their members; mixed kinds check each pair.
+            if constexpr (EachPairChecksGroups)
+                candidate &= unsigned((maskI & ej.groups) != 0) & unsigned((ej.mask & groupsI) != 0) &
+                             unsigned(((listenI & ej.groups) | (m_listens[size_t(ej.id)] & groupsI)) != 0);
             if constexpr (!Dense) candidate &= unsigned(cellX == ej.cellX) & unsigned(cellY == ej.cellY);
-            const uint32_t lo = ordered ? uint32_t(id) : uint32_t(std::min(id, ej.id));
-            const uint32_t hi = ordered ? uint32_t(ej.id) : uint32_t(std::max(id, ej.id));
-            cand[found] = uint64_t(lo) << 32 | hi;
+            cand[found] = {uint32_t(i), uint32_t(q)};
             found += candidate;
         }
         return found;
@@ -509,19 +567,20 @@ template <bool Dense> void ContactWorld::findPairsIn() {
             if (b1 == e1) continue;
             if (m_classMeets[c1][c1] && e1 - b1 >= 2) {
                 visits += (e1 - b1) * (e1 - b1 - 1) / 2;
-                for (size_t i = b1; i + 1 < e1; ++i) found = visit(i, i + 1, e1, true, found);
+                for (size_t i = b1; i + 1 < e1; ++i) found = visit(i, i + 1, e1, found);
             }
             for (size_t c2 = c1 + 1; c2 < classes; ++c2) {
                 const size_t b2 = runBegin(k0 + c2), e2 = m_bucketEnd[k0 + c2];
                 if (b2 == e2 || !m_classMeets[c1][c2]) continue;
                 visits += (e1 - b1) * (e2 - b2);
-                for (size_t i = b1; i < e1; ++i) found = visit(i, b2, e2, false, found);
+                for (size_t i = b1; i < e1; ++i) found = visit(i, b2, e2, found);
             }
         }
         m_candidateTests += found;
         for (size_t k = 0; k < found; ++k) {
-            const uint64_t p = cand[k];
-            const Collider::Shape &a = m_shapes[p >> 32], &c = m_shapes[p & 0xffffffffu];
+            uint32_t lo = uint32_t(m_sorted[cand[k].first].id), hi = uint32_t(m_sorted[cand[k].second].id);
+            if (hi < lo) std::swap(lo, hi);
+            const Collider::Shape &a = m_shapes[lo], &c = m_shapes[hi];
             bool hit;
             if (a.circle && c.circle) { // the usual case, inline
                 const Vec2 d = a.center - c.center;
@@ -530,16 +589,21 @@ template <bool Dense> void ContactWorld::findPairsIn() {
             } else {
                 hit = shapesOverlap(a, c);
             }
-            if (hit) m_newPairs.push_back(p);
+            if (hit) m_newPairs.push_back(uint64_t(lo) << 32 | hi);
         }
     }
     m_pairVisits = visits;
 }
 
 // Sorts the pairs by (lower id, higher id): two stable counting passes over the ids, by the higher id and
-// then by the lower.
+// then by the lower, or a plain sort when the pairs are few.
 void ContactWorld::sortPairs() {
     const size_t n = m_colliders.size();
+    // A few pairs among many ids (a quiet field, a pool's parked objects) are cheaper to sort directly.
+    if (m_newPairs.size() * 8 < n) {
+        std::sort(m_newPairs.begin(), m_newPairs.end());
+        return;
+    }
     m_sortScratch.resize(m_newPairs.size());
     for (int shift : {0, 32}) {
         m_idCount.assign(n + 1, 0);

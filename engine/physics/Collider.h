@@ -42,6 +42,12 @@ public:
     // group 1 and meets every other.
     uint32_t contactGroups = 1;
     uint32_t contactMask = ~0u;
+    // The groups this collider wants to hear about: a contact with a collider of no group here is still
+    // found when the other side listens to this one's groups (and only that side hears it), and not even
+    // looked for when neither does. A walker that only turns at the walls need not be told of the shots
+    // passing through it, nor such a shot of the walkers. A collider that starts listening to a group hears
+    // the contacts with it it is already in as they are found.
+    uint32_t listenGroups = ~0u;
     // Called for every contact begin of this collider (after the node's ContactListeners).
     std::function<void(Collider& other)> onContactBegin;
 
@@ -136,7 +142,9 @@ private:
     struct Slot {
         int x0, y0, x1, y1;
         uint32_t entryBegin, entryEnd;
-        uint8_t kind; // 0: takes no part, 1: in the grid, 2: too big for the grid
+        // 0: takes no part, 1: in the grid, 2: tested against everyone (too big for the grid, or of a class
+        // of a few), 3: met only by those tested against everyone, so not in the grid
+        uint8_t kind;
     };
     // Maps a cell to its bucket: a dense array over the occupied cells, or a hash when they are sparse.
     struct CellMap {
@@ -147,21 +155,34 @@ private:
     };
     void buildGrid(float cellSize);
     void findPairs();
-    template <bool Dense> void findPairsIn();
+    template <bool Dense, bool EachPairChecksGroups> void findPairsIn();
     void sortPairs();
+    // Calls f(id) for every collider taking part, by ascending id.
+    template <class F> void forEachLive(F&& f) const;
 
     float m_cellSize = 0.0f;
     float m_lastCellSize = 1.0f;
     std::vector<Collider*> m_colliders;
     std::vector<int> m_freeIds;
+    // One bit per id in use: a pool of parked objects leaves many free ids behind, which the pass skips
+    // a word at a time.
+    std::vector<uint64_t> m_live;
     std::vector<Collider::Shape> m_shapes;
-    std::vector<uint32_t> m_groups, m_masks; // per id, this pass
-    // Colliders of one (groups, mask) pair form a class; inside a cell the entries run class by class, so
-    // two classes that do not meet (or a class that does not meet itself) are skipped whole.
+    std::vector<uint32_t> m_groups, m_masks, m_listens; // per id, this pass
+    // Colliders of one (groups, mask, listen groups) form a class; inside a cell the entries run class by
+    // class, so two classes that do not meet (or a class that does not meet itself) are skipped whole.
     static constexpr unsigned kMaxClasses = 8;
     void assignClasses();
     std::vector<uint8_t> m_class; // per id
-    std::vector<std::pair<uint32_t, uint32_t>> m_classKeys;
+    struct ClassKey {
+        uint32_t groups, mask, listen;
+        bool operator==(const ClassKey&) const = default;
+    };
+    std::vector<ClassKey> m_classKeys;
+    bool m_classesExact = true; // false when there were too many kinds: each pair then checks its groups
+    unsigned m_classSize[kMaxClasses] = {};
+    bool m_classBrute[kMaxClasses] = {};   // a few members, tested against everyone instead of gridded
+    bool m_classGridded[kMaxClasses] = {}; // meets a class in the grid
     unsigned m_classCount = 1;
     bool m_classMeets[kMaxClasses][kMaxClasses] = {};
     std::vector<Slot> m_slots;
@@ -171,7 +192,8 @@ private:
     std::vector<uint32_t> m_bucketEnd;
     std::vector<int> m_big;
     std::vector<uint32_t> m_idCount;
-    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_candidates, m_sortScratch;
+    std::vector<uint64_t> m_pairs, m_newPairs, m_begins, m_sortScratch;
+    std::vector<std::pair<uint32_t, uint32_t>> m_candidates; // entries of one cell whose bounds overlap
     std::vector<std::pair<Handle<Collider>, Handle<Collider>>> m_beginHandles;
     std::vector<uint8_t> m_removed;
     bool m_anyRemoved = false;

@@ -152,6 +152,31 @@ TEST_F(MissileTest, PassingMissilesDoNothingAtContactAndDeadUnitsAreIgnored) {
     EXPECT_FALSE(m->m_isDead);
 }
 
+// Through the engine's contacts: a shot passing through units without a lightning strike is not paired
+// with the unit it crosses, yet still turns at a wall; a lightning shot strikes the unit it crosses.
+TEST_F(MissileTest, OnlyShotsThatCanStrikeAUnitAreTestedAgainstIt) {
+    UnitObject* u = unitAt(0, 0);
+    engine::Node* wall = engine::Node::create("WallLeft");
+    wall->setTag("WallLeft");
+    wall->setPosition({-1.5f, 0, 0});
+    wall->addComponent<engine::BoxCollider>()->size = {0.4f, 14};
+    engine::Collider* unitCollider = u->getComponent<engine::Collider>();
+
+    MissileObject* pass = fire(GD::MissileType_08, {0, 0, 0}, {-3, 0, 0});
+    engine::Collider* passCollider = pass->getComponent<engine::Collider>();
+    tick();
+    EXPECT_FALSE(engine::ContactWorld::instance().inContact(*passCollider, *unitCollider));
+    for (int i = 0; i < 240 && pass->m_dir.x < 0; ++i) tick();
+    EXPECT_GT(pass->m_dir.x, 0) << "turned at the wall";
+    EXPECT_EQ(u->m_curHP, 1e9);
+
+    MissileObject* lightning = fire(GD::MissileType_06, {0, -1, 0}, {0, 3, 0});
+    for (int i = 0; i < 60 && !u->m_bHaveDamage; ++i) tick();
+    EXPECT_TRUE(u->m_bHaveDamage);
+    EXPECT_LT(u->m_curHP, 1e9);
+    EXPECT_FALSE(lightning->m_isDead);
+}
+
 TEST_F(MissileTest, TwoLightningMissilesDoubleTheTickDamageAndRestartTheDuration) {
     UnitObject* u = unitAt(0, 0);
     const double d = m_level->getMissileDamage(GD::MissileType_06);

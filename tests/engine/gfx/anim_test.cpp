@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace engine;
 
@@ -86,6 +87,52 @@ TEST_F(Animation, KeyPosesMoveChildNodes) {
     EXPECT_NEAR(arm->localPosition().x, 0.5f, 1e-5);
     EXPECT_NEAR(arm->localPosition().y, 1.0f, 1e-5);
     EXPECT_NEAR(arm->localEulerAngles().z, -22.5f, 1e-4);
+}
+
+// A pose goes to whatever node sits at the track's path now: the kept node is dropped once it is renamed,
+// moved elsewhere or destroyed, and a replacement at the path is posed instead.
+TEST_F(Animation, KeyPosesFollowTheNodeAtThePath) {
+    Node* n = Node::create("unit");
+    Node* body = Node::create("body", n);
+    Node* arm = Node::create("arm", body);
+    auto* anim = n->addComponent<Animator>();
+    AnimClip hold = clip("hold", 1.0f, true, {});
+    AnimTrack t;
+    t.path = "body/arm";
+    t.keys = {{0, Vec2{3, 0}, std::nullopt, std::nullopt}};
+    hold.tracks.push_back(t);
+    anim->states.push_back(hold);
+    anim->play("hold");
+    ASSERT_EQ(arm->localPosition().x, 3.0f);
+
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> leave; // takes the posed arm off the path
+    } cases[] = {
+        {"renamed", [](Node* a) { a->setName("oldArm"); }},
+        {"moved under the root", [n](Node* a) { a->setParent(n, false); }},
+        {"destroyed", [](Node* a) { destroy(a); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle<Node> old = arm;
+        c.leave(arm);
+        world().tick(); // a destroyed node goes at the end of the tick
+        if (Node* o = old.get()) o->setLocalPosition(0, 0);
+        arm = Node::create("arm", body);
+        anim->advance(0.1f);
+        EXPECT_EQ(arm->localPosition().x, 3.0f);
+        if (Node* o = old.get()) {
+            EXPECT_EQ(o->localPosition().x, 0.0f) << "the old node is left alone";
+        }
+    }
+    // A part between the root and the posed node renamed: the path now leads elsewhere.
+    body->setName("oldBody");
+    arm->setLocalPosition(0, 0);
+    Node* newArm = Node::create("arm", Node::create("body", n));
+    anim->advance(0.1f);
+    EXPECT_EQ(newArm->localPosition().x, 3.0f);
+    EXPECT_EQ(arm->localPosition().x, 0.0f);
 }
 
 TEST_F(Animation, ClipPlayerStopsOthersAndLoops) {

@@ -140,7 +140,9 @@ static void expectSameAsBruteForce(const std::vector<Collider*>& all) {
             Collider::Shape b;
             all[j]->computeShape(b);
             const bool meet = (all[i]->contactMask & all[j]->contactGroups) != 0 &&
-                              (all[j]->contactMask & all[i]->contactGroups) != 0;
+                              (all[j]->contactMask & all[i]->contactGroups) != 0 &&
+                              ((all[i]->listenGroups & all[j]->contactGroups) != 0 ||
+                               (all[j]->listenGroups & all[i]->contactGroups) != 0);
             if (meet && shapesOverlap(a, b)) {
                 ++brute;
                 EXPECT_TRUE(ContactWorld::instance().inContact(*all[i], *all[j]));
@@ -176,8 +178,9 @@ TEST_F(Contacts, GridFindsTheSamePairsAsBruteForce) {
     expectSameAsBruteForce(all);
 }
 
-// Colliders meet only those of the groups their masks take, both ways: a crowd of walkers and a swarm of
-// shots that ignore their own kind, walls that meet everything, a wall too big for the grid.
+// Colliders meet only those of the groups their masks take, both ways, and only when one of the two listens
+// to the other: a crowd of walkers and a swarm of shots that ignore their own kind, some of them hearing
+// the walls only, walls that meet everything, a wall too big for the grid.
 TEST_F(Contacts, GroupsThatDoNotMeetAreNeverPaired) {
     // Two kinds, and more kinds than the pass sorts cells by (each pair then checks its groups).
     for (const int kinds : {2, 12}) {
@@ -192,6 +195,7 @@ TEST_F(Contacts, GroupsThatDoNotMeetAreNeverPaired) {
             const uint32_t group = 2u << (i % kinds);
             c->contactGroups = group;
             c->contactMask = ~group;
+            if (i % 3 == 1) c->listenGroups = 1; // the walls only: not paired with another such one
             all.push_back(c);
         }
         auto* wall = make<BoxCollider>("wall", "WallTop", 0, 2);
@@ -337,4 +341,75 @@ TEST_F(Contacts, NewColliderDoesNotInheritAFreedIdsContacts) {
     (void)c;
     world().tick();
     EXPECT_EQ(lateHits, 0);
+}
+
+// A collider that does not listen to a group is not told of contacts with it, while the other side still
+// is; its walls are still heard.
+TEST_F(Contacts, ListenGroupsChooseWhatAColliderHears) {
+    auto* walker = make<CircleCollider>("walker", "Unit", 0, 0);
+    walker->contactGroups = 2;
+    walker->listenGroups = 1; // the walls only
+    auto* heard = walker->node()->addComponent<Recorder>();
+    auto* shot = make<CircleCollider>("shot", "Missile", 0.2f, 0);
+    shot->contactGroups = 4;
+    auto* shotHeard = shot->node()->addComponent<Recorder>();
+    auto* wall = make<BoxCollider>("wall", "WallLeft", -0.5f, 0); // reaches the walker, not the shot
+    wall->size = {0.2f, 4};
+    world().tick();
+    ASSERT_EQ(heard->hits.size(), 1u);
+    EXPECT_EQ(heard->hits[0].first, "WallLeft");
+    ASSERT_EQ(shotHeard->hits.size(), 1u);
+    EXPECT_EQ(shotHeard->hits[0].first, "Unit");
+    EXPECT_TRUE(ContactWorld::instance().inContact(*walker, *shot));
+}
+
+// Colliders parked by a pool leave free ids among the ones in play; the pass still finds exactly the
+// overlapping pairs of those in play, and a parked one that comes back takes part again.
+TEST_F(Contacts, ParkedCollidersLeaveGapsThatChangeNothing) {
+    Random::seed(9);
+    std::vector<Collider*> all, inPlay;
+    for (int i = 0; i < 600; ++i) {
+        auto* c = make<CircleCollider>("c", "Unit", Random::range(-4, 4), Random::range(-4, 4));
+        c->radius = Random::range(0.1f, 0.5f);
+        all.push_back(c);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 5 < 3) { // runs of parked ones, longer than a word of the id set in places
+            all[i]->node()->setActive(false);
+        } else {
+            inPlay.push_back(all[i]);
+        }
+    }
+    for (size_t i = 100; i < 260; ++i) all[i]->node()->setActive(false);
+    std::erase_if(inPlay, [](Collider* c) { return !c->node()->activeInHierarchy(); });
+    expectSameAsBruteForce(inPlay);
+    all[130]->node()->setActive(true);
+    inPlay.push_back(all[130]);
+    expectSameAsBruteForce(inPlay);
+}
+
+// A battlefield: walkers and shots that hear only the walls and each ignore their own kind, a few shots that
+// hear the walkers, four walls. The walls (a class of a few) are tested against everyone and the deaf
+// crowds are not even put in the grid; the pairs are still exactly the brute-force ones.
+TEST_F(Contacts, AFieldWhereMostHearOnlyTheWalls) {
+    Random::seed(13);
+    std::vector<Collider*> all;
+    for (int i = 0; i < 500; ++i) {
+        const bool walker = i % 3 == 0;
+        auto* c = make<CircleCollider>("c", walker ? "Unit" : "Missile", Random::range(-4, 4),
+                                       Random::range(-4, 4));
+        c->radius = walker ? 0.35f : 0.1f;
+        c->contactGroups = walker ? 2 : 4;
+        c->contactMask = ~c->contactGroups;
+        c->listenGroups = walker || i % 7 != 1 ? 1u : ~0u;
+        all.push_back(c);
+    }
+    const float walls[4][4] = {
+        {-3.8f, 0, 0.4f, 14}, {3.8f, 0, 0.4f, 14}, {0, 3.9f, 8, 0.4f}, {0, -3.9f, 8, 0.4f}};
+    for (const auto& w : walls) {
+        auto* b = make<BoxCollider>("wall", "WallLeft", w[0], w[1]);
+        b->size = {w[2], w[3]};
+        all.push_back(b);
+    }
+    expectSameAsBruteForce(all);
 }

@@ -88,6 +88,12 @@ public:
     Mat4 localMatrix() const;
     // Parent's world matrix times the local one; kept until this node or a parent moves.
     Mat4 worldMatrix() const { return m_worldDirty ? refreshWorldMatrix() : m_world; }
+    // Starts loading the kept world matrix into the cache, for walks over thousands of nodes that read
+    // it a few steps later.
+    void prefetchWorldMatrix() const {
+        __builtin_prefetch(&m_world);
+        __builtin_prefetch(&m_worldDirty);
+    }
     Vec3 position() const;
     void setPosition(Vec3 world);
     Quat rotation() const;

@@ -91,8 +91,15 @@ public:
     // Starts loading the kept world matrix into the cache, for walks over thousands of nodes that read
     // it a few steps later.
     void prefetchWorldMatrix() const {
+        __builtin_prefetch(&m_parent);
+        __builtin_prefetch(&m_localPosition);
         __builtin_prefetch(&m_world);
         __builtin_prefetch(&m_worldDirty);
+    }
+    // Once prefetchWorldMatrix's loads have arrived: when the kept matrix is stale, the parent's is needed
+    // too.
+    void prefetchParentWorldMatrix() const {
+        if (m_worldDirty && m_parent) m_parent->prefetchWorldMatrix();
     }
     Vec3 position() const;
     void setPosition(Vec3 world);

@@ -54,15 +54,18 @@ void SceneRenderer::collect() {
     realizeDeferredSprites();
     m_list.clear();
     const Camera& cam = EventSystem::camera();
-    // Thousands of sprites whose renderers and nodes lie all over memory: the loop asks for the renderer
-    // and the node's matrix a few steps ahead, so their loads overlap instead of waiting one by one.
+    // Thousands of sprites whose renderers and nodes lie all over memory: the loop asks for the renderer,
+    // the node's matrix and (when that is stale, as after a tick that moved it) the parent's a few steps
+    // ahead, so their loads overlap instead of waiting one by one.
     const std::vector<SpriteRenderer*>& sprites = SpriteRenderer::all();
-    constexpr size_t kRendererAhead = 16, kNodeAhead = 8;
+    constexpr size_t kRendererAhead = 24, kNodeAhead = 12, kParentAhead = 4;
     const size_t count = sprites.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + kRendererAhead < count) __builtin_prefetch(sprites[i + kRendererAhead]);
         if (i + kNodeAhead < count)
             if (const Node* n = sprites[i + kNodeAhead]->node()) n->prefetchWorldMatrix();
+        if (i + kParentAhead < count)
+            if (const Node* n = sprites[i + kParentAhead]->node()) n->prefetchParentWorldMatrix();
         const SpriteRenderer* s = sprites[i];
         if (s->node() && s->isActiveAndEnabled()) s->draw(m_list, cam);
     }

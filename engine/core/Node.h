@@ -96,6 +96,12 @@ public:
         __builtin_prefetch(&m_world);
         __builtin_prefetch(&m_worldDirty);
     }
+    // The same for the active flags and getComponent's kept answers, for walks over crowds of UI nodes.
+    void prefetchComponents() const {
+        __builtin_prefetch(&m_activeInHierarchy);
+        __builtin_prefetch(&m_lookups[0]);
+        __builtin_prefetch(&m_lookupVersion);
+    }
     // Once prefetchWorldMatrix's loads have arrived: when the kept matrix is stale, the parent's is needed
     // too.
     void prefetchParentWorldMatrix() const {

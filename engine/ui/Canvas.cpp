@@ -41,6 +41,8 @@ bool holdsCanvas(const Node* n) {
     return std::binary_search(nodes.begin(), nodes.end(), n);
 }
 
+constexpr size_t kNodesAhead = 6;
+
 struct Walker {
     Canvas* canvas;
     bool world;
@@ -76,7 +78,10 @@ struct Walker {
             blocks = blocks && g->blocksRaycasts;
         }
         out.push_back({n, canvas, m, rect, alpha, interactable, blocks, depth, order++, world});
-        for (size_t i = 0; i < n->childCount(); ++i) {
+        const size_t children = n->childCount();
+        for (size_t i = 0; i < children; ++i) {
+            // Crowds of siblings (a thousand HP bars) lie all over memory: start loading a few ahead.
+            if (i + kNodesAhead < children) n->child(i + kNodesAhead)->prefetchComponents();
             Node* c = n->child(i);
             if (!c->activeInHierarchy() || holdsCanvas(c)) continue; // nested canvases draw on their own
             walk(c, m, rect, alpha, interactable, blocks, false);

@@ -72,7 +72,10 @@ void SceneRenderer::collect() {
     for (ParticleEmitter* e : ParticleEmitter::all())
         if (e->node() && e->isActiveAndEnabled()) e->draw(m_list, cam);
     layoutCanvases(cam, kReferenceWidth, kReferenceHeight, m_elements);
-    for (const UiElement& e : m_elements) {
+    const size_t elements = m_elements.size();
+    for (size_t i = 0; i < elements; ++i) {
+        if (i + kNodeAhead < elements) m_elements[i + kNodeAhead].node->prefetchComponents();
+        const UiElement& e = m_elements[i];
         // The node's first picture or text comes from its kept lookup: nodes without one cost nothing, and
         // the components before it need no cast.
         Graphic* first = e.node->getComponent<Graphic>();

@@ -1,4 +1,5 @@
 #include "app/DebugBattle.h"
+#include "app/HelpText.h"
 #include "app/SimCommand.h"
 #include "app/StartGame.h"
 #include "data/save/SaveCommand.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::CommandLine cl = engine::parseCommandLine(args);
+    if (cl.exitCode == 0) cl.message = helpText(); // --help: the game's flag and commands too
     if (cl.exitCode >= 0) {
         std::fputs(cl.message.c_str(), cl.exitCode == 0 ? stdout : stderr);
         return cl.exitCode;

@@ -164,9 +164,27 @@ BENCHMARK(BM_StressSceneTick)->Unit(benchmark::kMillisecond);
 void BM_StressSceneDrawList(benchmark::State& state) {
     StressScene scene;
     if (!scene.ready()) return state.SkipWithError("the stress scene did not fill");
-    for (auto _ : state) engine::SceneRenderer::instance().collect();
+    engine::SceneRenderer& r = engine::SceneRenderer::instance();
+    for (auto _ : state) r.collect();
+    state.counters["quads"] = double(r.drawList().itemCount());
 }
 BENCHMARK(BM_StressSceneDrawList)->Unit(benchmark::kMillisecond);
+
+// The same gathering as a played frame has it: after a tick, so every walking unit's rig and every shot
+// has moved and their world matrices are made again while drawing. The tick itself is not timed.
+void BM_StressSceneDrawListAfterTick(benchmark::State& state) {
+    StressScene scene;
+    if (!scene.ready()) return state.SkipWithError("the stress scene did not fill");
+    engine::SceneRenderer& r = engine::SceneRenderer::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.app->tickOnce();
+        state.ResumeTiming();
+        r.collect();
+    }
+    state.counters["quads"] = double(r.drawList().itemCount());
+}
+BENCHMARK(BM_StressSceneDrawListAfterTick)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

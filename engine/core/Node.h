@@ -94,6 +94,25 @@ public:
     Mat4 localMatrix() const;
     // Parent's world matrix times the local one; kept until this node or a parent moves.
     Mat4 worldMatrix() const { return m_worldDirty ? refreshWorldMatrix() : m_world; }
+    // Starts loading the kept world matrix into the cache, for walks over thousands of nodes that read
+    // it a few steps later.
+    void prefetchWorldMatrix() const {
+        __builtin_prefetch(&m_parent);
+        __builtin_prefetch(&m_localPosition);
+        __builtin_prefetch(&m_world);
+        __builtin_prefetch(&m_worldDirty);
+    }
+    // The same for the active flags and getComponent's kept answers, for walks over crowds of UI nodes.
+    void prefetchComponents() const {
+        __builtin_prefetch(&m_activeInHierarchy);
+        __builtin_prefetch(&m_lookups[0]);
+        __builtin_prefetch(&m_lookupVersion);
+    }
+    // Once prefetchWorldMatrix's loads have arrived: when the kept matrix is stale, the parent's is needed
+    // too.
+    void prefetchParentWorldMatrix() const {
+        if (m_worldDirty && m_parent) m_parent->prefetchWorldMatrix();
+    }
     Vec3 position() const;
     void setPosition(Vec3 world);
     Quat rotation() const;

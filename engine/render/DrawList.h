@@ -39,9 +39,10 @@ public:
     int lastTextureSwitches() const { return m_lastSwitches; }
 
 private:
+    // A quad keeps no indices of its own (kQuadIndices says where): submit writes its two triangles.
+    static constexpr uint32_t kQuadIndices = 0xffffffffu;
     struct Item {
         float depth;
-        uint32_t seq;
         DrawLayer layer;
         BlendMode blend;
         TextureId texture;
@@ -49,7 +50,9 @@ private:
         uint32_t firstIndex, indexCount;
     };
     std::vector<Item> m_items;
-    std::vector<uint32_t> m_order;
+    // Sort keys of the items (layer, depth from far to near, then the order they were added in), with the
+    // item's index in the low bits.
+    std::vector<uint64_t> m_order;
     std::vector<Vertex> m_vertices;
     std::vector<int> m_indices;
     std::vector<Vertex> m_batchVertices;

@@ -33,15 +33,18 @@ void SpriteRenderer::setSpritePath(std::string_view path) {
 void SpriteRenderer::draw(DrawList& list, const Camera& camera) const {
     if (!m_sprite || !node() || color.a <= 0) return;
     const Mat4 m = node()->worldMatrix();
-    const float w = m_sprite->width / kPixelsPerUnit, h = m_sprite->height / kPixelsPerUnit;
-    const float left = -m_sprite->pivot.x * w, top = m_sprite->pivot.y * h;
-    const Vec3 local[4] = {{left, top, 0}, {left + w, top, 0}, {left + w, top - h, 0}, {left, top - h, 0}};
+    const Sprite& sprite = *m_sprite;
+    const float w = sprite.width / kPixelsPerUnit, h = sprite.height / kPixelsPerUnit;
+    const float left = -sprite.pivot.x * w, top = sprite.pivot.y * h;
+    const float xs[4] = {left, left + w, left + w, left}, ys[4] = {top, top, top - h, top - h};
     Point2 corners[4];
     for (int i = 0; i < 4; ++i) {
-        Vec3 p = m.transformPoint(local[i]);
-        corners[i] = camera.worldToScreen({p.x, p.y});
+        // The world matrix applied to a corner on the sprite's plane (z 0), as Mat4::transformPoint does.
+        const float px = m.m[0] * xs[i] + m.m[4] * ys[i] + m.m[8] * 0.0f + m.m[12];
+        const float py = m.m[1] * xs[i] + m.m[5] * ys[i] + m.m[9] * 0.0f + m.m[13];
+        corners[i] = camera.worldToScreen({px, py});
     }
-    RectF uv = m_sprite->uv;
+    RectF uv = sprite.uv;
     if (flipX) {
         uv.x += uv.w;
         uv.w = -uv.w;
@@ -50,7 +53,7 @@ void SpriteRenderer::draw(DrawList& list, const Camera& camera) const {
         uv.y += uv.h;
         uv.h = -uv.h;
     }
-    list.addQuad(DrawLayer::World, m.m[14] + depthOffset, m_sprite->texture,
+    list.addQuad(DrawLayer::World, m.m[14] + depthOffset, sprite.texture,
                  additive ? BlendMode::Additive : BlendMode::Alpha, corners, uv, toRgba8(color));
 }
 

@@ -24,8 +24,24 @@ Affine2 toAffine(const Mat4& m) {
 Affine2 localTransform(const Node* n, float px, float py) {
     Vec3 e = n->localEulerAngles();
     Vec3 s = n->localScale();
+    // Most UI nodes are not turned: the same matrix as trs gives at an angle of 0, without its sine and
+    // cosine.
+    if (e.z == 0) return {s.x, 0.0f * s.x, -0.0f * s.y, s.y, px, py};
     return Affine2::trs(px, py, e.z, s.x, s.y);
 }
+
+// The nodes that hold a canvas (active or not), sorted: a nested canvas draws on its own, and asking
+// every UI node for a Canvas component would take one of the node's few kept lookups.
+std::vector<const Node*>& canvasNodes() {
+    static std::vector<const Node*> nodes;
+    return nodes;
+}
+bool holdsCanvas(const Node* n) {
+    const auto& nodes = canvasNodes();
+    return std::binary_search(nodes.begin(), nodes.end(), n);
+}
+
+constexpr size_t kNodesAhead = 6;
 
 struct Walker {
     Canvas* canvas;
@@ -62,10 +78,12 @@ struct Walker {
             blocks = blocks && g->blocksRaycasts;
         }
         out.push_back({n, canvas, m, rect, alpha, interactable, blocks, depth, order++, world});
-        for (size_t i = 0; i < n->childCount(); ++i) {
+        const size_t children = n->childCount();
+        for (size_t i = 0; i < children; ++i) {
+            // Crowds of siblings (a thousand HP bars) lie all over memory: start loading a few ahead.
+            if (i + kNodesAhead < children) n->child(i + kNodesAhead)->prefetchComponents();
             Node* c = n->child(i);
-            if (!c->activeInHierarchy() || c->getComponent<Canvas>())
-                continue; // nested canvases draw on their own
+            if (!c->activeInHierarchy() || holdsCanvas(c)) continue; // nested canvases draw on their own
             walk(c, m, rect, alpha, interactable, blocks, false);
         }
     }
@@ -88,8 +106,13 @@ void layoutCanvases(const Camera& camera, int targetWidth, int targetHeight, std
     out.clear();
     static std::vector<Canvas*> roots;
     roots.clear();
-    for (Canvas* c : registry().items())
+    auto& nodes = canvasNodes();
+    nodes.clear();
+    for (Canvas* c : registry().items()) {
+        if (c->node()) nodes.push_back(c->node());
         if (c->node() && c->isActiveAndEnabled()) roots.push_back(c);
+    }
+    std::sort(nodes.begin(), nodes.end());
     std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         if (a->mode != b->mode) return a->mode == Canvas::Mode::World;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;

@@ -2,8 +2,10 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SoftwareRenderer.h"
+#include "engine/ui/Canvas.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -36,6 +38,7 @@ public:
 private:
     SceneRenderer() = default;
     DrawList m_list;
+    std::vector<UiElement> m_elements; // the canvases' layout of the frame, kept for its capacity
     SoftwareRenderer m_software;
     RenderDevice* m_device = nullptr;
     Color m_clear{0.106f, 0.122f, 0.231f, 1}; // night blue

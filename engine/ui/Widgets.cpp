@@ -37,7 +37,8 @@ void Image::setFillAmount(float amount) {
 
 void Image::drawUi(DrawList& list, const UiElement& e) const {
     Color tint = m_color;
-    if (const Selectable* s = node() ? node()->getComponent<Selectable>() : nullptr; s && s->isHeld())
+    if (const Selectable* s = Selectable::anyHeld() && node() ? node()->getComponent<Selectable>() : nullptr;
+        s && s->isHeld())
         tint = {tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
     const Rgba8 col = withElementAlpha(tint, e);
     if (col.a == 0) return;

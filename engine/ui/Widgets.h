@@ -88,7 +88,13 @@ public:
     bool interactable = true;
     // True while the pointer that pressed it is still down (images on the control draw darker then).
     bool isHeld() const { return m_held; }
-    void setHeld(bool held) { m_held = held; }
+    void setHeld(bool held) {
+        if (held != m_held) s_heldCount += held ? 1 : -1;
+        m_held = held;
+    }
+    // Whether any control is held now: images ask their node for a held control only then.
+    static bool anyHeld() { return s_heldCount > 0; }
+    ~Selectable() override { setHeld(false); }
     virtual void onPointerDown(Point2 /*local*/, const UiElement&) {}
     virtual void onPointerDrag(Point2 /*local*/, const UiElement&) {}
     // `inside`: released over the same control.
@@ -98,6 +104,7 @@ public:
 
 private:
     bool m_held = false;
+    static inline int s_heldCount = 0;
 };
 
 // A button: a click runs its handler (set directly or bound by name from a layout, optionally with an

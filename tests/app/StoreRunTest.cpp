@@ -6,10 +6,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "RunProgram.h"
 #include "core/StoreCheck.h"
 #include "engine/core/DataDir.h"
 #include "engine/core/KeyValueStore.h"
@@ -22,33 +21,12 @@ struct GameRun {
     std::string err;
 };
 
-// Runs the game headless with its stderr captured (no shell).
+// Runs the game headless with its stderr captured.
 GameRun runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{MV_GAME_PROGRAM, "--headless", "--frames", "600"};
+    std::vector<std::string> argv{"--headless", "--frames", "600"};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    GameRun run;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        run.err.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    ProgramRun run = runProgram(std::move(argv), 2);
+    return {run.status, std::move(run.output)};
 }
 
 std::string readAll(const std::filesystem::path& p) {

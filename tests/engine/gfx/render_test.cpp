@@ -7,9 +7,13 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <tuple>
+#include <vector>
 
 using namespace engine;
 
@@ -111,6 +115,75 @@ TEST(DrawList, SmallerDepthInFrontAndRunsShareABatch) {
     r.beginFrame(4, 4, Color::black());
     layers.submit(r);
     EXPECT_EQ(r.target().at(1, 1), (Rgba8{0, 0, 255, 255}));
+}
+
+namespace {
+
+// Records what reaches the device: each triangle as the x of its first corner, which names the item.
+struct RecordingDevice : RenderDevice {
+    std::vector<float> triangles;
+    std::vector<TextureId> batches;
+    void beginFrame(int, int, Color) override {}
+    void drawTriangles(TextureId texture, BlendMode, std::span<const Vertex> vertices,
+                       std::span<const int> indices) override {
+        batches.push_back(texture);
+        for (size_t i = 0; i < indices.size(); i += 3) {
+            ASSERT_LT(size_t(indices[i + 2]), vertices.size());
+            triangles.push_back(vertices[size_t(indices[i])].x);
+        }
+    }
+    void endFrame() override {}
+};
+
+} // namespace
+
+// Items come out by layer, then from the largest depth to the smallest, then in the order they were added,
+// whatever the depths are: ties of 0 and -0, neighbouring floats, infinities. A NaN depth is drawn behind
+// its layer instead of upsetting the sort. Meshes keep their own indices among the quads.
+TEST(DrawList, OrderIsLayerDepthThenAddingOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        DrawLayer layer;
+        float depth;
+        int drawn; // position in the drawing order
+    };
+    const Case cases[] = {
+        {DrawLayer::World, -0.0f, 6},   {DrawLayer::Screen, 5.0f, 11},
+        {DrawLayer::World, 0.0f, 7},    {DrawLayer::World, std::nextafter(1.0f, 2.0f), 3},
+        {DrawLayer::World, 1.0f, 4},    {DrawLayer::World, 1.0f, 5},
+        {DrawLayer::Overlay, -inf, 13}, {DrawLayer::World, -inf, 10},
+        {DrawLayer::World, inf, 2},     {DrawLayer::World, nan, 0},
+        {DrawLayer::World, -2.5f, 9},   {DrawLayer::World, -std::numeric_limits<float>::denorm_min(), 8},
+        {DrawLayer::World, nan, 1},     {DrawLayer::Screen, 5.0f, 12},
+    };
+    DrawList list;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = float(i);
+        const Point2 c[4] = {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}};
+        if (i == 4) {
+            // A mesh of two triangles in the middle of the quads.
+            const Vertex v[3] = {{x, 0, {}, 0, 0}, {x + 1, 0, {}, 1, 0}, {x, 1, {}, 0, 1}};
+            const int idx[6] = {0, 1, 2, 2, 1, 0};
+            list.addMesh(cases[i].layer, cases[i].depth, 7, BlendMode::Alpha, v, idx);
+        } else {
+            list.addQuad(cases[i].layer, cases[i].depth, 7, BlendMode::Alpha, c, {0, 0, 1, 1}, {});
+        }
+    }
+    std::vector<size_t> order(std::size(cases));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return cases[a].drawn < cases[b].drawn; });
+    // A quad's triangles start at its corners 0 and 2 (x and x + 1), the mesh's at its vertices 0 and 2.
+    std::vector<float> want;
+    for (size_t i : order) want.insert(want.end(), {float(i), i == 4 ? float(i) : float(i + 1)});
+    RecordingDevice device;
+    list.submit(device);
+    EXPECT_EQ(device.triangles, want);
+    EXPECT_EQ(device.batches.size(), 1u); // one texture, one blend: a single batch
+    // Submitting again draws the same.
+    device.triangles.clear();
+    list.submit(device);
+    EXPECT_EQ(device.triangles, want);
 }
 
 TEST(Camera, ScreenAndWorldRoundTrip) {

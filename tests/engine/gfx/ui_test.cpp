@@ -149,6 +149,51 @@ TEST_F(Ui, MarkedForDestructionTakesNoPressAndDrawsNothing) {
     EXPECT_FALSE(EventSystem::hasSelection());
 }
 
+// A held control's images draw darker only while it is held, also after another held control went away;
+// every picture and text of a node draws, whatever other behaviours sit between them.
+TEST_F(Ui, HeldControlsDrawDarkerAndEveryGraphicOfANodeDraws) {
+    Node* menu = canvas("Menu");
+    Node* held = box(menu, "held", 100, 100, 100, 100);
+    held->addComponent<Button>();
+    Node* gone = box(menu, "gone", 400, 100, 100, 100);
+    gone->addComponent<Button>();
+    Node* mixed = box(menu, "mixed", 100, 600, 100, 100);
+    mixed->addComponent<Behaviour>();
+    mixed->addComponent<Image>()->setColor({0, 0, 1, 1});
+    mixed->addComponent<CanvasGroup>();
+    mixed->addComponent<Text>()->setText("");
+    mixed->addComponent<Image>()->setColor({0, 1, 0, 1});
+    auto& sw = SceneRenderer::instance().software();
+    auto pixelAt = [&](int x, int y) {
+        SceneRenderer::instance().collect();
+        sw.beginFrame(kReferenceWidth, kReferenceHeight, Color::black());
+        const_cast<DrawList&>(SceneRenderer::instance().drawList()).submit(sw);
+        return sw.target().at(x, kReferenceHeight - y);
+    };
+    const Rgba8 white{255, 255, 255, 255};
+    EXPECT_EQ(pixelAt(100, 100), white);
+    // The second control is pressed and destroyed while held, then the first one is pressed.
+    Input::queue(pointerEvent(InputEvent::Type::PointerDown, 400, 1280 - 100));
+    world().tick();
+    EXPECT_NE(pixelAt(400, 100), white);
+    destroy(gone);
+    world().tick();
+    Input::queue(pointerEvent(InputEvent::Type::PointerUp, 400, 1280 - 100));
+    world().tick();
+    EXPECT_EQ(pixelAt(100, 100), white);
+    Input::queue(pointerEvent(InputEvent::Type::PointerDown, 100, 1280 - 100));
+    world().tick();
+    EXPECT_EQ(pixelAt(100, 100), (Rgba8{204, 204, 204, 255}));
+    Input::queue(pointerEvent(InputEvent::Type::PointerUp, 100, 1280 - 100));
+    world().tick();
+    EXPECT_EQ(pixelAt(100, 100), white);
+    // The mixed node: its three images in component order (the empty text draws nothing), the last on top.
+    EXPECT_EQ(pixelAt(100, 600), (Rgba8{0, 255, 0, 255}));
+    SceneRenderer::instance().collect();
+    EXPECT_EQ(SceneRenderer::instance().drawList().itemCount(),
+              4u); // the held one and the mixed node's three images
+}
+
 TEST_F(Ui, SliderToggleAndTextInput) {
     Node* root = canvas("Canvas");
     Node* sliderNode = box(root, "slider", 360, 640, 200, 40);

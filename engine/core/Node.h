@@ -97,10 +97,10 @@ public:
     // Starts loading the kept world matrix into the cache, for walks over thousands of nodes that read
     // it a few steps later.
     void prefetchWorldMatrix() const {
-        __builtin_prefetch(&m_parent);
+        __builtin_prefetch(&m_worldDirty);
         __builtin_prefetch(&m_localPosition);
         __builtin_prefetch(&m_world);
-        __builtin_prefetch(&m_worldDirty);
+        __builtin_prefetch(&m_world.m[15]);
     }
     // The same for the active flags and getComponent's kept answers, for walks over crowds of UI nodes.
     void prefetchComponents() const {
@@ -176,15 +176,24 @@ private:
     static void pathsChangedAbove(Node* from) {
         for (Node* n = from; n; n = n->m_parent) ++n->m_pathsVersion;
     }
+    // What a tick's moves and a frame's drawing read of thousands of nodes lies first and close together:
+    // marking a subtree as moved reads each child's list and flag, making a world matrix again reads the
+    // flag, the parent, the local pose and the kept matrix. Each of those is then a cache line or two
+    // instead of three or four lines spread over the node.
+    mutable bool m_worldDirty = true;
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    uint32_t m_childHoles = 0;
+    Node* m_parent = nullptr;
+    std::vector<std::unique_ptr<Node>> m_children; // may hold nulls (holes), see above
+    Vec3 m_localPosition{};
+    Vec3 m_localEuler{};
+    Vec3 m_localScale{1, 1, 1};
+    uint32_t m_siblingIndex = 0; // where this node sits in its list
+    mutable Mat4 m_world;
     uint64_t m_pathsVersion = 0;
     std::string m_name;
     std::string m_tag = "Untagged";
-    bool m_activeSelf = true;
-    bool m_activeInHierarchy = true;
-    Node* m_parent = nullptr;
-    std::vector<std::unique_ptr<Node>> m_children; // may hold nulls (holes), see above
-    uint32_t m_childHoles = 0;
-    uint32_t m_siblingIndex = 0; // where this node sits in its list
     std::vector<std::unique_ptr<Behaviour>> m_components;
     uint32_t m_componentsVersion = 0;
     // getComponent's kept answers (a per-type key and what it found), valid for m_lookupVersion.
@@ -196,11 +205,6 @@ private:
     mutable Lookup m_lookups[kLookups];
     mutable uint32_t m_lookupVersion = ~0u;
     mutable unsigned m_nextLookup = 0;
-    Vec3 m_localPosition{};
-    Vec3 m_localEuler{};
-    Vec3 m_localScale{1, 1, 1};
-    mutable Mat4 m_world;
-    mutable bool m_worldDirty = true;
 };
 
 // Marks a node (with its children and components) or one behaviour for destruction at the end of

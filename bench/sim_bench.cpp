@@ -132,6 +132,9 @@ BENCHMARK(BM_SimulatorTickLate)
 // through units, so all stay in flight; nobody fires or dies.
 struct StressScene : SimGame {
     StressScene() : SimGame({}, 3, false) {
+        // A stage may just have been won, its battle paused until the next one starts: played on until a
+        // battle runs, so the timed frames are a played battle's and not a still one's.
+        for (int i = 0; i < 60 * 60 && (!inNormalStage() || GameManager::isPause); ++i) app->tickOnce();
         act = false;
         UnitManager* units = UnitManager::instance();
         if (!units || !inNormalStage()) return;
@@ -150,12 +153,33 @@ struct StressScene : SimGame {
         const UnitManager* units = UnitManager::instance();
         return units && units->m_arrUnitList.size() >= 1000 && units->m_arrMissileList.size() >= 3000;
     }
+    // Still a running battle once the timing is over: filled, in a normal stage and not paused (a pause
+    // stops every unit and shot, so its ticks and drawings cost next to nothing and would pass for fast
+    // frames).
+    bool stillPlaying() const { return ready() && inNormalStage() && !GameManager::isPause; }
 };
+
+// Ends a stress run whose battle stopped while it was timed.
+bool checkStillPlaying(benchmark::State& state, const StressScene& scene) {
+    if (scene.stillPlaying()) return true;
+    state.SkipWithError("the stress battle stopped (paused, left or emptied) while it was timed");
+    return false;
+}
+
+// Every unit and every shot draws at least one picture: a list with fewer was not drawn from the battle.
+bool checkDrewBattle(benchmark::State& state, const engine::SceneRenderer& r) {
+    const UnitManager* units = UnitManager::instance();
+    const size_t least = units ? units->m_arrUnitList.size() + units->m_arrMissileList.size() : 0;
+    if (r.drawList().itemCount() >= least) return true;
+    state.SkipWithError("the draw list holds fewer pictures than the battle has units and shots");
+    return false;
+}
 
 void BM_StressSceneTick(benchmark::State& state) {
     StressScene scene;
     if (!scene.ready()) return state.SkipWithError("the stress scene did not fill");
     for (auto _ : state) scene.app->tickOnce();
+    if (!checkStillPlaying(state, scene)) return;
     state.counters["units"] = double(UnitManager::instance()->m_arrUnitList.size());
     state.counters["missiles"] = double(UnitManager::instance()->m_arrMissileList.size());
 }
@@ -166,6 +190,7 @@ void BM_StressSceneDrawList(benchmark::State& state) {
     if (!scene.ready()) return state.SkipWithError("the stress scene did not fill");
     engine::SceneRenderer& r = engine::SceneRenderer::instance();
     for (auto _ : state) r.collect();
+    if (!checkStillPlaying(state, scene) || !checkDrewBattle(state, r)) return;
     state.counters["quads"] = double(r.drawList().itemCount());
 }
 BENCHMARK(BM_StressSceneDrawList)->Unit(benchmark::kMillisecond);
@@ -182,6 +207,7 @@ void BM_StressSceneDrawListAfterTick(benchmark::State& state) {
         state.ResumeTiming();
         r.collect();
     }
+    if (!checkStillPlaying(state, scene) || !checkDrewBattle(state, r)) return;
     state.counters["quads"] = double(r.drawList().itemCount());
 }
 BENCHMARK(BM_StressSceneDrawListAfterTick)->Unit(benchmark::kMillisecond);

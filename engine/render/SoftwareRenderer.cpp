@@ -62,6 +62,26 @@ inline uint32_t toWord(Rgba8 p) {
 
 #if defined(__SSE2__)
 // floor(x / 255) in every 16-bit lane, exact for x <= 65280.
+// Where a smooth sample at texel-space position t (texel centres at +0.5, already shifted by -0.5)
+// falls in a row or column of `size` texels: the first of its two texels and the second one's weight in
+// 1/256, held inside the picture at both ends.
+struct SmoothTap {
+    int index;
+    int weight;
+};
+inline SmoothTap smoothTap(float t, int size) {
+    int i = int(std::floor(t));
+    int f = int((t - float(i)) * 256.0f + 0.5f);
+    if (i < 0) {
+        i = 0;
+        f = 0;
+    } else if (i > size - 2) {
+        i = size - 2;
+        f = 256;
+    }
+    return {i, std::clamp(f, 0, 256)};
+}
+
 inline __m128i div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
 }
@@ -360,17 +380,8 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
         for (int k = 0; k < n; ++k) {
             const float u =
                 std::clamp(u0 * float(tw) + (float(px0 + k) + 0.5f - x0) * du - 0.5f, -1.0f, float(tw));
-            int ix = int(std::floor(u));
-            int fx = int((u - float(ix)) * 256.0f + 0.5f);
-            if (ix < 0) {
-                ix = 0;
-                fx = 0;
-            } else if (ix > tw - 2) {
-                ix = tw - 2;
-                fx = 256;
-            }
+            const auto [ix, fx] = smoothTap(u, tw);
             m_columns[size_t(k)] = ix;
-            fx = std::clamp(fx, 0, 256);
             uint16_t* w = &m_columnWeights[8 * size_t(k)];
             std::fill(w, w + 4, uint16_t(256 - fx));
             std::fill(w + 4, w + 8, uint16_t(fx));
@@ -380,16 +391,7 @@ bool SoftwareRenderer::drawAxisQuad(const Bitmap* tex, BlendMode blendMode, cons
         int rowTag[2] = {-1, -1};
         for (int y = py0; y < py1; ++y) {
             const float v = std::clamp(t0 * float(th) + (float(y) + 0.5f - y0) * dv - 0.5f, -1.0f, float(th));
-            int iy = int(std::floor(v));
-            int fy = int((v - float(iy)) * 256.0f + 0.5f);
-            if (iy < 0) {
-                iy = 0;
-                fy = 0;
-            } else if (iy > th - 2) {
-                iy = th - 2;
-                fy = 256;
-            }
-            fy = std::clamp(fy, 0, 256);
+            const auto [iy, fy] = smoothTap(v, th);
             // Texture rows mixed along x once and kept while the next output rows fall between them.
             if (rowTag[1] == iy) {
                 std::swap(rows[0], rows[1]);

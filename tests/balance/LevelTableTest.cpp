@@ -188,14 +188,26 @@ struct SteadyPlayer {
     }
 };
 
+// A new record with the shipped table, and the steady player on it.
+struct SteadyRun {
+    static bool newRecord() {
+        if (!DataManager::setCur(GameData())) return false;
+        DataManager::initGameData();
+        return true;
+    }
+    DataManager data;
+    bool recordSet = newRecord(); // before the player, who keeps the current record
+    LevelManager m{shippedTable()};
+    SteadyPlayer player{m, DataManager::cur()};
+};
+
 // The steady player must stay challenged but never stuck.
 TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
-    DataManager data;
-    ASSERT_TRUE(DataManager::setCur(GameData()));
-    DataManager::initGameData();
-    LevelManager m(shippedTable());
-    ASSERT_FALSE(m.loadError());
-    SteadyPlayer player{m, DataManager::cur()};
+    SteadyRun run;
+    ASSERT_TRUE(run.recordSet);
+    ASSERT_FALSE(run.m.loadError());
+    LevelManager& m = run.m;
+    SteadyPlayer& player = run.player;
 
     double earlySum = 0, lateSum = 0, worstRatio = 0, worstManaShortfall = 0;
     int earlyCount = 0, lateCount = 0;
@@ -233,12 +245,11 @@ TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
 // five times a unit's), coins (a treasure is thirty stages' worth, and gold bonuses add to it), experience,
 // and the steady player's power, mana and next level there. Nothing may lean on the saturation at the top.
 TEST(LevelTable, CurvesStayInsideTheNumberRangeFarBeyondPlay) {
-    DataManager data;
-    ASSERT_TRUE(DataManager::setCur(GameData()));
-    DataManager::initGameData();
-    LevelManager m(shippedTable());
-    ASSERT_FALSE(m.loadError());
-    SteadyPlayer player{m, DataManager::cur()};
+    SteadyRun run;
+    ASSERT_TRUE(run.recordSet);
+    ASSERT_FALSE(run.m.loadError());
+    LevelManager& m = run.m;
+    SteadyPlayer& player = run.player;
     const int kFarStage = 150000;
     // Headroom for the gold, experience and power bonuses of a long-played record (a factor of 1000).
     const double kRoom = std::numeric_limits<double>::max() / 1000;

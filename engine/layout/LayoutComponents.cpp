@@ -170,6 +170,7 @@ void registerBuiltinLayoutComponents() {
         .text("text", [](Text& t, const std::string& s) { t.setText(s); })
         .color("color", [](Text& t, Color c) { t.setColor(c); })
         .integer("size", [](Text& t, int v) { t.style.size = std::max(1, v); })
+        .integer("minSize", [](Text& t, int v) { t.style.minSize = std::max(0, v); })
         .boolean("bold", [](Text& t, bool v) { t.style.bold = v; })
         .choice("alignH", {"Left", "Center", "Right"},
                 [](Text& t, int v) { t.style.horizontal = HorizontalAlign(v); })

@@ -37,6 +37,12 @@ bool isOpening(char32_t c) {
     return kOpening.find(c) != std::u32string_view::npos;
 }
 
+// Katakana (and the long vowel mark): a loan word written in it may be broken anywhere, but reads far
+// better whole.
+bool isKatakana(char32_t c) {
+    return (c >= 0x30a0 && c <= 0x30ff) || (c >= 0x31f0 && c <= 0x31ff) || (c >= 0xff66 && c <= 0xff9f);
+}
+
 struct Item {
     char32_t cp;
     int run;
@@ -86,8 +92,12 @@ void breakLines(std::u32string_view text, const float* advances, float maxWidth,
     }
 }
 
-void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float boxWidth, float boxHeight,
-                float rasterScale, TextLayoutResult& out) {
+namespace {
+
+// Lays the text out at the style's size; true when a word had to be split because it is wider than the
+// box (a katakana word split at any place counts as well).
+bool layoutAtSize(const std::vector<TextRun>& runs, const TextStyle& style, float boxWidth, float boxHeight,
+                  float rasterScale, TextLayoutResult& out) {
     out.glyphs.clear();
     out.width = out.height = 0;
     out.lines = 0;
@@ -120,6 +130,13 @@ void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float 
     std::vector<LineSpan> lines;
     breakLines(text, advances.data(), style.wrap ? boxWidth : 0, lines);
 
+    bool splitWord = false;
+    for (const LineSpan& line : lines)
+        if (line.end > line.begin && line.end < text.size() && text[line.end] != '\n' &&
+            (!canBreakBetween(text[line.end - 1], text[line.end]) ||
+             (isKatakana(text[line.end - 1]) && isKatakana(text[line.end]))))
+            splitWord = true;
+
     out.lines = int(lines.size());
     out.height = lineHeight * float(lines.size());
     float top = 0;
@@ -148,6 +165,24 @@ void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float 
             }
             x += it.advance;
         }
+    }
+    return splitWord;
+}
+
+} // namespace
+
+void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float boxWidth, float boxHeight,
+                float rasterScale, TextLayoutResult& out) {
+    bool splitWord = layoutAtSize(runs, style, boxWidth, boxHeight, rasterScale, out);
+    if (style.minSize <= 0 || style.minSize >= style.size) return;
+    // A quarter pixel of slack: a text exactly as wide as its box fits.
+    const auto fits = [&] {
+        return !splitWord && out.width <= boxWidth + 0.25f && out.height <= boxHeight + 0.25f;
+    };
+    TextStyle smaller = style;
+    while (!fits() && smaller.size > style.minSize) {
+        --smaller.size;
+        splitWord = layoutAtSize(runs, smaller, boxWidth, boxHeight, rasterScale, out);
     }
 }
 

@@ -27,6 +27,9 @@ struct TextStyle {
     VerticalAlign vertical = VerticalAlign::Top;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    // Above 0 and below `size`: a text that does not fit its box (a word wider than the box, or more
+    // lines than its height holds) is laid out one size smaller at a time, down to this size.
+    int minSize = 0;
     bool operator==(const TextStyle&) const = default;
 };
 

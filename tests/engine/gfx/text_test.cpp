@@ -123,6 +123,34 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBetweenCjkAndAligns) {
     EXPECT_EQ(lay("alpha beta gamma", noWrap, 50).lines, 1);
 }
 
+TEST_F(TextLayoutTest, MinSizeShrinksALabelUntilItFitsItsBox) {
+    TextStyle plain;
+    plain.size = 24;
+    plain.bold = true;
+    TextStyle style = plain;
+    const float wide = lay("Achievements", style).width;
+    ASSERT_GT(wide, 120.0f);
+    // A word wider than its box: the plain layout splits it over two lines, the shrinking one keeps it
+    // whole on one line.
+    style.minSize = 12;
+    EXPECT_EQ(lay("Achievements", plain, 120, 60).lines, 2);
+    TextLayoutResult fitted = lay("Achievements", style, 120, 60);
+    EXPECT_EQ(fitted.lines, 1);
+    EXPECT_LE(fitted.width, 120.25f);
+    EXPECT_LT(fitted.glyphs[0].rect.h, lay("Achievements", style).glyphs[0].rect.h);
+    // Too many lines for the height shrinks too; a text that fits keeps its size.
+    EXPECT_LE(lay("Register Nickname", style, 120, 40).height, 40.25f);
+    EXPECT_EQ(lay("Shop", style, 120, 60).width, lay("Shop", plain, 120, 60).width);
+    // A katakana word is kept whole too, though it may break anywhere.
+    EXPECT_EQ(lay("デビルストーン", plain, 136, 72).lines, 2);
+    EXPECT_EQ(lay("デビルストーン", style, 136, 72).lines, 1);
+    // It stops at the smallest size even when that does not fit.
+    style.minSize = 20;
+    TextStyle twenty = plain;
+    twenty.size = 20;
+    EXPECT_EQ(lay("Achievements", style, 40, 300).height, lay("Achievements", twenty, 40, 300).height);
+}
+
 TEST_F(TextLayoutTest, KoreanWarningWrapsBetweenWords) {
     // The loading screen's health warning: each line must end where a word ends.
     const char* text = "장시간 게임을 하면 건강을 해칠 수 있습니다. 적당히 쉬어 가며 즐겨 주세요.";

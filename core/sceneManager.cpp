@@ -33,7 +33,9 @@ void sceneManager::showStoreProblem(const std::string& message) {
         engine::quitApplication(kExitStoreUnusable);
         return;
     }
-    // The box stays until the game closes: nothing played from here on could be saved.
+    // The box stays until the game closes: nothing played from here on could be saved. Closing the
+    // window instead of pressing OK ends the run the same way.
+    if (app) app->setCloseExitCode(kExitStoreUnusable);
     if (engine::Text* t = textMsg.get()) t->style.size = std::min(t->style.size, kStoreProblemTextSize);
     showPopupMsg(GameDef::PopupMsgType_Ver, message, [] { engine::quitApplication(kExitStoreUnusable); });
 }

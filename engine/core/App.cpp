@@ -419,7 +419,7 @@ void App::runTick(double realtime) {
     m_recorder.record(m_ticks, Input::queued());
     world().tick(kStep, realtime);
     ++m_ticks;
-    if (Input::quitRequested()) m_quit = true;
+    if (Input::quitRequested() && !m_quit) quit(m_closeExitCode);
 }
 
 int App::run() {

@@ -120,6 +120,9 @@ public:
     // Runs until quit or the frame budget; returns the exit code. Calls init() if not yet done.
     int run();
     void quit(int exitCode = 0);
+    // The exit code when the player closes the window (or the script quits) from now on; 0 by default.
+    // A run that cannot go on normally (its store is unusable) says so even when closed that way.
+    void setCloseExitCode(int exitCode) { m_closeExitCode = exitCode; }
     // One tick as a headless run() makes it (for benchmarks that time ticks one by one); init() first.
     void tickOnce() { runTick(static_cast<double>(m_ticks + 1) * kStep); }
 
@@ -149,6 +152,7 @@ private:
     bool m_quit = false;
     bool m_ownsClock = false;
     int m_exitCode = 0;
+    int m_closeExitCode = 0;
 };
 
 // Asks the running app to stop after the current tick (the "exit game" button); no-op outside run().

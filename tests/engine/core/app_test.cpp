@@ -160,6 +160,25 @@ TEST_F(AppTest, BadScriptExitsTwoAndNamesFileAndLine) {
     EXPECT_TRUE(log.contains(script.string() + ":2:"));
 }
 
+TEST_F(AppTest, ClosingTheWindowEndsWithTheCloseExitCode) {
+    auto script = dir.path() / "in.txt";
+    std::ofstream(script) << "3 quit\n";
+    for (int closeCode : {0, 3}) {
+        engine::Input::reset(); // a close is remembered for the rest of the process
+        engine::AppOptions o;
+        o.headless = true;
+        o.frames = 100;
+        o.dataDir = dir.path().string();
+        o.inputFile = script.string();
+        FakeBackend backend;
+        engine::App app(o, backend);
+        ASSERT_EQ(app.init(), std::nullopt);
+        app.setCloseExitCode(closeCode);
+        EXPECT_EQ(app.run(), closeCode);
+        EXPECT_EQ(app.ticksRun(), 4); // stopped at the close, not at the frame budget
+    }
+}
+
 TEST_F(AppTest, ScriptsThatAreNotPlainFilesOfSaneSizeAreRefusedUnread) {
     auto big = dir.path() / "big.txt";
     std::ofstream(big) << "0 tap 1 2\n";

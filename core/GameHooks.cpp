@@ -3,6 +3,7 @@
 #include "balance/LevelManager.h"
 #include "core/GameLayoutTypes.h"
 #include "core/GameManager.h"
+#include "core/sceneManager.h"
 #include "data/DataManager.h"
 
 GameHooks& gameHooks() {
@@ -18,4 +19,5 @@ void installCore() {
     registerGameLayoutComponents();
     LevelManager::setGameModeSource(&GameManager::gameModeSource());
     DataManager::setTotalPowerSource(&LevelManager::liveTotalPower());
+    DataManager::setSaveOutcomeListener(sceneManager::onSaveOutcome);
 }

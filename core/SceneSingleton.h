@@ -33,6 +33,8 @@ public:
     };
 
     static T* instance() { return lookupInstance<T>(s_instance); }
+    // The same without the error line when there is none.
+    static T* liveInstance() { return findInstance(s_instance); }
 
     // Opens obj unless this controller already shows a popup; counts it and shows the backdrop.
     void showPopup(engine::Node* obj, ShowType showType = ShowType_normal) {

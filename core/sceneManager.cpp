@@ -6,6 +6,7 @@
 #include "core/StoreCheck.h"
 #include "engine/core/App.h"
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/Log.h"
 #include "engine/core/OpenUrl.h"
 #include "engine/ui/Widgets.h"
 #include "i18n/I18NManager.h"
@@ -38,6 +39,19 @@ void sceneManager::showStoreProblem(const std::string& message) {
     if (app) app->setCloseExitCode(kExitStoreUnusable);
     if (engine::Text* t = textMsg.get()) t->style.size = std::min(t->style.size, kStoreProblemTextSize);
     showPopupMsg(GameDef::PopupMsgType_Ver, message, [] { engine::quitApplication(kExitStoreUnusable); });
+}
+
+void sceneManager::onSaveOutcome(bool saved) {
+    if (saved || s_saveFailing) {
+        s_saveFailing = !saved;
+        return;
+    }
+    s_saveFailing = true;
+    const std::string message =
+        I18NManager::Format(I18NManager::Get("SAVE_FAILED"), {engine::prefs().file().string()});
+    engine::logError("saving failed: the player is told (" + message + ")");
+    if (sceneManager* scene = liveInstance())
+        scene->showPopupNotice(message, nullptr, kSaveFailedNoticeSeconds);
 }
 
 void sceneManager::showPopupMsg(GameDef::PopupMsgType type, std::string_view str,

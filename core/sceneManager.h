@@ -56,4 +56,14 @@ public:
     void showStoreProblem(const std::string& message);
     // The message names a file path, so it is set smaller than ordinary messages.
     static constexpr int kStoreProblemTextSize = 22;
+    // A save that fails (a full or failing disk) while the game runs: the first failure after a good
+    // save shows a notice naming the file; the game plays on with the record in memory and every later
+    // save tries again. A good save ends the failing spell (the next failure tells again).
+    static void onSaveOutcome(bool saved);
+    static constexpr float kSaveFailedNoticeSeconds = 5.0f;
+    // Back to "the last save worked" (a new game process).
+    static void forgetSaveFailures() { s_saveFailing = false; }
+
+private:
+    static inline bool s_saveFailing = false;
 };

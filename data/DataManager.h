@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -54,6 +56,11 @@ public:
 
     // Where achievement counter 5 is asked; null (the start) reads 0.
     static void setTotalPowerSource(const TotalPowerSource* source) { s_totalPowerSource = source; }
+    // Told the outcome of every save (true: the record is on disk), so the game can tell the player
+    // when saving starts failing and when it works again; empty: nobody is told.
+    static void setSaveOutcomeListener(std::function<void(bool saved)> listener) {
+        s_saveOutcome = std::move(listener);
+    }
 
     int getSkillLv(int skill) const;
     void setSkillLv(int skill, int lv);
@@ -145,5 +152,6 @@ private:
 
 private:
     static inline const TotalPowerSource* s_totalPowerSource = nullptr;
+    static inline std::function<void(bool)> s_saveOutcome;
     static inline double s_secondsSinceSave = 0;
 };

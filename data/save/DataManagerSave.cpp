@@ -37,15 +37,18 @@ bool DataManager::saveData(bool forceSave) {
         engine::logError("saveData: no current record, nothing saved");
         return false;
     }
+    bool saved = false;
     if (saveProtected()) {
         engine::logError("saveData: the stored record could not be kept aside, so it is not overwritten");
-        return false;
+    } else {
+        GameData& record = cur();
+        record.lastSaveTime = engine::utcNowTicks();
+        thread_local std::string text;
+        encodeSaveText(record, text);
+        saved = engine::prefs().setString(kGameDataKey, text);
     }
-    GameData& record = cur();
-    record.lastSaveTime = engine::utcNowTicks();
-    thread_local std::string text;
-    encodeSaveText(record, text);
-    return engine::prefs().setString(kGameDataKey, text);
+    if (s_saveOutcome) s_saveOutcome(saved);
+    return saved;
 }
 
 void DataManager::loadData() {

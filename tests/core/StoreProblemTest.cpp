@@ -5,8 +5,13 @@
 
 #include "FrameFixture.h"
 #include "core/StoreCheck.h"
+#include "core/sceneManager.h"
+#include "data/DataManager.h"
 #include "engine/core/App.h"
 #include "engine/core/DataDir.h"
+#include "engine/core/Input.h"
+#include "engine/core/KeyValueStore.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 
 namespace {
@@ -16,7 +21,11 @@ class SilentWindow : public engine::Backend {
 public:
     std::string init() override { return {}; }
     bool isHeadless() const override { return false; }
-    double now() override { return 0; }
+    // Each look at the clock is a frame later, so the loop ticks (and takes a close).
+    double now() override { return m_now += 1.0 / 60.0; }
+
+private:
+    double m_now = 0;
 };
 
 TEST_F(FrameTest, AStoreThatCannotBeUsedStopsTheGameWithAMessageInThePlayersLanguage) {
@@ -66,13 +75,47 @@ TEST_F(FrameTest, AStoreThatCannotBeUsedStopsTheGameWithAMessageInThePlayersLang
         const std::string& text = mgr->textMsg->text();
         EXPECT_NE(text.find(c.names), std::string::npos) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
-        // OK closes the game (and the box stays until it does).
-        mgr->onClickPopupMsgYes();
-        EXPECT_TRUE(mgr->popupMsg->activeSelf());
+        if (&c == &cases[1]) {
+            // Closing the window instead of pressing OK ends the same way.
+            engine::InputEvent close;
+            close.type = engine::InputEvent::Type::Quit;
+            engine::Input::queue(close);
+        } else {
+            // OK closes the game (and the box stays until it does).
+            mgr->onClickPopupMsgYes();
+            EXPECT_TRUE(mgr->popupMsg->activeSelf());
+        }
         EXPECT_EQ(app.run(), kExitStoreUnusable);
         engine::detail::setPrefsOverride(previous);
         engine::setLogFile({});
     }
+}
+
+TEST_F(FrameTest, AFailingSaveTellsThePlayerOnceUntilSavingWorksAgain) {
+    ASSERT_NE(mainScene(), nullptr);
+    sceneManager* mgr = sceneManager::instance();
+    engine::TempDir dir;
+    const auto full = engine::KeyValueStore::unavailable(dir.path() / "prefs.sqlite",
+                                                         engine::StoreProblem::DiskFull, "test");
+    engine::LogCapture quiet;
+    const auto failingSave = [&] {
+        engine::KeyValueStore* previous = engine::detail::setPrefsOverride(full.get());
+        EXPECT_FALSE(DataManager::saveData(true));
+        engine::detail::setPrefsOverride(previous);
+    };
+    failingSave();
+    ASSERT_TRUE(mgr->popupNotice->activeSelf());
+    const std::string& text = mgr->textNotice->text();
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find((dir.path() / "prefs.sqlite").string()), std::string::npos) << text;
+    tick(int(sceneManager::kSaveFailedNoticeSeconds * 60) + 60);
+    EXPECT_FALSE(mgr->popupNotice->activeSelf());
+    // Failing again in the same spell stays quiet; after a good save the next failure tells again.
+    failingSave();
+    EXPECT_FALSE(mgr->popupNotice->activeSelf());
+    EXPECT_TRUE(DataManager::saveData(true));
+    failingSave();
+    EXPECT_TRUE(mgr->popupNotice->activeSelf());
 }
 
 TEST_F(FrameTest, AUsableStoreShowsNoMessage) {

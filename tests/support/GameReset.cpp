@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "core/GameManager.h"
 #include "core/ManagerSingleton.h"
+#include "core/sceneManager.h"
 #include "data/DataManager.h"
 #include "data/save/SaveStore.h"
 #include "engine/audio/Audio.h"
@@ -66,6 +67,7 @@ void resetGameProcess(std::uint64_t seed) {
     I18NManager::isLoaded = false;
     LevelManager::setCollectionSource(nullptr);
     resetSaveProtection();
+    sceneManager::forgetSaveFailures();
 
     // The game as the program installs it (also puts back the sources the core hands down).
     installGame();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MenuFixture.h"
+#include "app/SimPolicy.h"
 #include "balance/LevelManager.h"
 #include "core/Util.h"
 
@@ -260,6 +261,59 @@ TEST_F(StoneTest, DragonStonePowerRaisesTotalPower) {
     const float p = DataManager::getStonePower(0);
     ASSERT_GT(p, 0);
     EXPECT_DOUBLE_EQ(levels->getTotalPower(), before + before * p / 100);
+}
+
+// The simulated player rolls stones by tapping their slots: with a boss beaten, level 300 and more than
+// 200 arena wins it fills the three dragon slots while keeping a reserve, rolls one mana stone (then waits
+// for the cooldown) and spends its arena points on soul stones; without stones it rolls none.
+TEST_F(StoneTest, SimulatedPlayerRollsStonesThroughTaps) {
+    auto setUpRecord = [] {
+        rec().lv = 299;
+        rec().bossMax = 2;
+        rec().ruby = 150;
+        rec().winCntArena = 250;
+        rec().arenaPoint = 25;
+        rec().timeManaStone = 0;
+        for (int i = 0; i < 3; ++i) {
+            DataManager::setStoneType(i, 0);
+            DataManager::setSoulType(i, 0);
+            if (i < 2) DataManager::setManaType(i, 0);
+        }
+        for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) DataManager::instance()->setSkillLv(s, 1);
+        menu()->refresh();
+    };
+    setUpRecord();
+    SimPolicy player;
+    // Until nothing more is wanted, then long enough for the last answer to be seen.
+    for (int t = 0, after = 0; t < 3000 && after < 200; ++t) {
+        player.act();
+        tick();
+        if (!SimPolicy::nextStone()) ++after;
+    }
+    EXPECT_FALSE(SimPolicy::nextStone().has_value());
+    for (int i = 0; i < sceneMenu::DRAGON_SLOTS; ++i) EXPECT_GT(DataManager::getStoneType(i), 0) << i;
+    EXPECT_GE(rec().ruby, levels->getRubySpentByRetry(GameDef::GameType_Normal)) << "the reserve is kept";
+    EXPECT_LT(rec().ruby, 150 - 3 * 40 + 40) << "no more than the three fills";
+    EXPECT_EQ((DataManager::getManaType(0) > 0) + (DataManager::getManaType(1) > 0), 1);
+    EXPECT_GT(rec().timeManaStone, 0);
+    EXPECT_EQ(rec().arenaPoint, 5);
+    EXPECT_EQ(player.stonesRolled(), 3 + 1 + 2);
+    EXPECT_EQ(player.upgradesBought(), 0);
+
+    reset();
+    openMenu();
+    setUpRecord();
+    SimPolicy without(false);
+    for (int t = 0; t < 1500; ++t) {
+        without.act();
+        tick();
+    }
+    EXPECT_EQ(without.stonesRolled(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(DataManager::getStoneType(i), 0) << i;
+        EXPECT_EQ(DataManager::getSoulType(i), 0) << i;
+    }
+    EXPECT_EQ(DataManager::getManaType(0) + DataManager::getManaType(1), 0);
 }
 
 } // namespace

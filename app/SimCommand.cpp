@@ -182,6 +182,7 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
     result.stages = log.rows();
     result.bestStage = log.bestStage();
     result.level = log.level();
+    for (int f = 0; f < 3; ++f) result.stonesRolled[f] = policy.stonesRolled(f);
     return result;
 }
 
@@ -252,9 +253,12 @@ std::optional<int> runSimCommand(int argc, char** argv) {
     }
     int failed = 0;
     auto report = [](std::uint64_t seed, const SimResult& r) {
-        std::printf("seed %llu: %.3f hours, %lld stages, best normal stage %d, level %d\n",
-                    static_cast<unsigned long long>(seed), double(r.ticks) / kTicksPerHour,
-                    static_cast<long long>(r.stages), r.bestStage, r.level);
+        std::printf(
+            "seed %llu: %.3f hours, %lld stages, best normal stage %d, level %d, stones rolled: dragon %d, "
+            "mana %d, soul %d\n",
+            static_cast<unsigned long long>(seed), double(r.ticks) / kTicksPerHour,
+            static_cast<long long>(r.stages), r.bestStage, r.level, r.stonesRolled[0], r.stonesRolled[1],
+            r.stonesRolled[2]);
     };
     if (options->jobs == 1) {
         const SimResult r = simulateSeed(*options, options->seed);

@@ -524,7 +524,7 @@ void SimPolicy::menu() {
         if (tap(path(kStones[int(m_stoneFamily)].popup, "ButtonClose"))) next(Step::Idle);
         return;
     case Step::StoneAsked:
-        ++m_stonesRolled;
+        ++m_stonesRolled[int(m_stoneFamily)];
         m_step = Step::StoneOpened;
         return;
     case Step::ModeLaunched:

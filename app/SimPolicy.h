@@ -35,8 +35,9 @@ public:
 
     // Upgrades bought so far (staff grades, skills opened and raised).
     int upgradesBought() const { return m_upgrades; }
-    // Power stones rolled so far.
-    int stonesRolled() const { return m_stonesRolled; }
+    // Power stones rolled so far, in all and of one family (0 dragon, 1 mana, 2 soul).
+    int stonesRolled() const { return m_stonesRolled[0] + m_stonesRolled[1] + m_stonesRolled[2]; }
+    int stonesRolled(int family) const { return m_stonesRolled[family]; }
 
     // The power stone the policy would roll next: its family and slot (nullopt: none now).
     struct StoneChoice {
@@ -128,5 +129,5 @@ private:
     bool m_leaving = false;
     bool m_buyStones = true;
     StoneChoice::Family m_stoneFamily = StoneChoice::Family::Dragon;
-    int m_stonesRolled = 0;
+    int m_stonesRolled[3] = {0, 0, 0};
 };

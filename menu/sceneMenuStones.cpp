@@ -75,6 +75,7 @@ void showSlot(const engine::Handle<engine::Text>& values, const engine::Handle<e
 } // namespace
 
 int sceneMenu::rollStonePicture(int grade) {
+    if (grade < 1) return GameManager::range(37, 38);
     if (grade <= 2) return GameManager::range(1, 6);
     if (grade <= 9) return GameManager::range(7, 12);
     if (grade <= 14) return GameManager::range(13, 30);

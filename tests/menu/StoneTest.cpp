@@ -236,7 +236,7 @@ TEST_F(StoneTest, PictureRangeByGrade) {
         int grade, lo, hi;
     };
     const Case cases[] = {{1, 1, 6},    {2, 1, 6},    {3, 7, 12},   {9, 7, 12},   {10, 13, 30}, {12, 13, 30},
-                          {14, 13, 30}, {15, 31, 36}, {17, 31, 36}, {18, 37, 38}, {20, 37, 38}, {0, 1, 6}};
+                          {14, 13, 30}, {15, 31, 36}, {17, 31, 36}, {18, 37, 38}, {20, 37, 38}, {0, 37, 38}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grade);
         int seenLo = 99, seenHi = 0;

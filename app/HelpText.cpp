@@ -13,8 +13,8 @@ std::string helpText() {
            "                     write the stored record to FILE as text (only reads the store)\n"
            "  manavolley save import FILE [--data-dir DIR]\n"
            "                     store the record in FILE; the current one is kept under a backup key\n"
-           "  manavolley sim [--seed N] [--hours H] [--stages N] [--policy greedy] [--out DIR] [--jobs J]\n"
-           "                 [--continue] [--no-plot]\n"
+           "  manavolley sim [--seed N] [--hours H] [--stages N] [--policy greedy|nostones] [--out DIR]\n"
+           "                 [--jobs J] [--continue] [--no-plot]\n"
            "                     the balance simulator: plays headlessly and writes tables, input\n"
            "                     records and plots (manavolley sim --help says more)\n";
 }

@@ -26,16 +26,18 @@ constexpr double kTicksPerHour = 60.0 * 3600.0;
 constexpr std::int64_t kSimClockStart = 639028224000000000LL;
 
 std::string usage() {
-    return "usage: manavolley sim [--seed N] [--hours H] [--stages N] [--policy greedy] [--out DIR] [--jobs "
-           "J]\n"
-           "                      [--no-plot]\n"
+    return "usage: manavolley sim [--seed N] [--hours H] [--stages N] [--policy greedy|nostones] [--out "
+           "DIR]\n"
+           "                      [--jobs J] [--continue] [--no-plot]\n"
            "  plays the game headlessly with a player in code and writes DIR/seed-N/stages.csv (one row per\n"
            "  stage), DIR/seed-N/input.txt (the input record: --input replays it with --seed N) and the\n"
            "  plots DIR/*.png (gnuplot -c DIR/plot.gp DIR draws them again)\n"
            "  --seed N      first seed (default 1); --jobs J runs seeds N .. N+J-1 in J processes\n"
            "  --hours H     game hours per seed (default 1)\n"
            "  --stages N    stop a seed after N stages played (also bounded by --hours)\n"
-           "  --policy P    the player: greedy (the only one: cheapest damage per coin, nearest threat)\n"
+           "  --policy P    the player: greedy (default: cheapest damage per coin, nearest threat, and it "
+           "rolls\n"
+           "                power stones) or nostones (the same player without power stones)\n"
            "  --out DIR     output folder (default sim-out)\n"
            "  --continue    go on from the records stored by an earlier run instead of new players\n";
 }
@@ -94,7 +96,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 return bad("--stages needs a whole number above 0");
             o.stages = n;
         } else if (flag == "--policy") {
-            if (!value(v) || v != "greedy") return bad("--policy knows only \"greedy\"");
+            if (!value(v) || (v != "greedy" && v != "nostones"))
+                return bad("--policy knows \"greedy\" and \"nostones\"");
             o.policy = v;
         } else if (flag == "--out") {
             if (!value(v) || v.empty()) return bad("--out needs a folder");
@@ -162,7 +165,7 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
         result.exitCode = code;
         return result;
     }
-    SimPolicy policy;
+    SimPolicy policy(options.policy != "nostones");
     StageLog log(csv, header);
     app.setBeforeTick([&](std::int64_t tick) {
         log.observe(tick, policy.upgradesBought());
@@ -179,6 +182,7 @@ SimResult simulateSeed(const SimOptions& options, std::uint64_t seed) {
     result.stages = log.rows();
     result.bestStage = log.bestStage();
     result.level = log.level();
+    for (int f = 0; f < 3; ++f) result.stonesRolled[f] = policy.stonesRolled(f);
     return result;
 }
 
@@ -249,9 +253,12 @@ std::optional<int> runSimCommand(int argc, char** argv) {
     }
     int failed = 0;
     auto report = [](std::uint64_t seed, const SimResult& r) {
-        std::printf("seed %llu: %.3f hours, %lld stages, best normal stage %d, level %d\n",
-                    static_cast<unsigned long long>(seed), double(r.ticks) / kTicksPerHour,
-                    static_cast<long long>(r.stages), r.bestStage, r.level);
+        std::printf(
+            "seed %llu: %.3f hours, %lld stages, best normal stage %d, level %d, stones rolled: dragon %d, "
+            "mana %d, soul %d\n",
+            static_cast<unsigned long long>(seed), double(r.ticks) / kTicksPerHour,
+            static_cast<long long>(r.stages), r.bestStage, r.level, r.stonesRolled[0], r.stonesRolled[1],
+            r.stonesRolled[2]);
     };
     if (options->jobs == 1) {
         const SimResult r = simulateSeed(*options, options->seed);

@@ -34,6 +34,8 @@ struct SimResult {
     std::int64_t stages = 0;
     int bestStage = 0;
     int level = 0;
+    // Power stones the player rolled: dragon, mana, soul.
+    int stonesRolled[3] = {0, 0, 0};
     int exitCode = 0;
 };
 

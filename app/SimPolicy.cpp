@@ -52,6 +52,18 @@ constexpr const char* kMenuPopups[] = {
     "CanvasMenuArena/MenuArena/Panel/",   "CanvasMenuHero/MenuHero/Panel/",
 };
 
+// The popup each stone family sits in, the menu button that opens it and the section of its slots.
+struct StonePaths {
+    const char* menuButton;
+    const char* popup;
+    const char* section;
+};
+constexpr StonePaths kStones[] = {
+    {"Modes/ButtonBoss", "CanvasMenuBoss/MenuBoss/Panel/", "DragonStone/Slot"},
+    {"Tiles/ButtonWeapon", "CanvasMenuWeapon/MenuWeapon/Panel/", "ManaStone/Slot"},
+    {"Modes/ButtonArena", "CanvasMenuArena/MenuArena/Panel/", "SoulStone/Slot"},
+};
+
 // The two pieces joined, in one of a few kept buffers (nothing allocated once they have grown, and the
 // policy joins a dozen paths a tick); the text stays valid until four more joins.
 std::string_view path(std::string_view a, std::string_view b) {
@@ -197,6 +209,59 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
     return best;
 }
 
+std::optional<SimPolicy::StoneChoice> SimPolicy::nextStone() {
+    const LevelManager* levels = LevelManager::instance();
+    const DataManager* data = DataManager::instance();
+    if (!levels || !data || !DataManager::hasCur()) return std::nullopt;
+    const GameData& cur = DataManager::cur();
+    using Family = StoneChoice::Family;
+    // The slot with nothing in it, else the one with the smallest value; its value too.
+    auto weakest = [](int slots, auto type, auto value) {
+        std::pair<int, double> w{0, 1e300};
+        for (int i = 0; i < slots; ++i) {
+            const double v = type(i) > 0 ? value(i) : -1;
+            if (v < w.second) w = {i, v};
+        }
+        return w;
+    };
+
+    if (cur.bossMax > 0) {
+        const auto [slot, power] = weakest(3, DataManager::getStoneType,
+                                           [](int i) { return double(DataManager::getStonePower(i)); });
+        const int nick = levels->getBossNickName();
+        const int top = std::clamp(std::max(cur.bossMax, nick), 1, GameDef::DEF_BOSS_SIZE);
+        double reserve = levels->getRubySpentByRetry(GameDef::GameType_Normal);
+        if (cur.lvWeapon < GameDef::DEF_WEAPON_SIZE - 1)
+            reserve += levels->getWeaponUpgradeNeedRubyByLv(cur.lvWeapon);
+        if (power >= 0) {
+            // A reroll waits for the next skill's price on top, and stops once no roll can beat the slot.
+            for (int n = chosenSkill() + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
+                if (data->getSkillLv(n) > 0) continue;
+                reserve += levels->getSkillOpenPrice(n);
+                break;
+            }
+            if (power >= int(levels->STONE_MAX[top - 1])) reserve = 1e300;
+        }
+        if (cur.ruby >= LevelManager::STONE_GET_PRICE + reserve) return StoneChoice{Family::Dragon, slot};
+    }
+    if (static_cast<int64_t>(cur.lv) + 1 >= LevelManager::MANA_STONE_LIMIT_LEVEL && cur.timeManaStone <= 0) {
+        const auto [slot, mana] =
+            weakest(2, DataManager::getManaType, [](int i) { return double(DataManager::getManaMana(i)); });
+        (void)mana;
+        return StoneChoice{Family::Mana, slot};
+    }
+    if (cur.winCntArena > LevelManager::SOUL_STONE_START_MIN &&
+        cur.arenaPoint >= LevelManager::SOUL_GET_PRICE) {
+        const auto [slot, sum] = weakest(3, DataManager::getSoulType, [](int i) {
+            return double(DataManager::getSoulCoin(i)) + DataManager::getSoulRuby(i) +
+                   DataManager::getSoulLv(i);
+        });
+        if (sum < 3.0 * int(levels->SOUL_MAX[GameDef::DEF_ARENA_SOUL_MAX - 1]))
+            return StoneChoice{Family::Soul, slot};
+    }
+    return std::nullopt;
+}
+
 bool SimPolicy::canAfford(const Choice& c) {
     const GameData& cur = DataManager::cur();
     // The staff wants more than its prices (a balance equal to them is refused); skills take the price.
@@ -219,7 +284,14 @@ bool SimPolicy::wantsMenu() const {
     if (const std::optional<Choice> best = bestUpgrade(); best && canAfford(*best)) return true;
     for (int m = 0; m < kModeCount; ++m)
         if (m_now >= m_modeRetryAt[m] && levelReached(m)) return true;
-    return false;
+    return wantedStone().has_value();
+}
+
+bool SimPolicy::tapStoneSlot() {
+    const std::optional<StoneChoice> want = wantedStone();
+    if (!want || want->family != m_stoneFamily) return false;
+    const StonePaths& p = kStones[int(m_stoneFamily)];
+    return tap(path(p.popup, path(p.section, std::to_string(want->slot + 1))));
 }
 
 void SimPolicy::press(engine::InputEvent::Type type, engine::Point2 screen) {
@@ -385,6 +457,11 @@ void SimPolicy::menu() {
                 return next(Step::SkillOpened);
             }
         }
+        if (const std::optional<StoneChoice> stone = wantedStone();
+            stone && tap(path(kMenu, kStones[int(stone->family)].menuButton))) {
+            m_stoneFamily = stone->family;
+            return next(Step::StoneOpened);
+        }
         for (int m = 0; m < kModeCount; ++m) {
             if (m_now < m_modeRetryAt[m] || !levelReached(m)) continue;
             if (tap(path(kMenu, kModes[m].menuButton))) {
@@ -437,6 +514,19 @@ void SimPolicy::menu() {
         tap(path(kModes[m_mode].popup, "ButtonStart"));
         m_step = Step::ModeLaunched;
         return wait(kFadeTicks);
+    case Step::StoneOpened:
+        // The slot's confirmation is answered Yes by the message handler before the next look here.
+        if (tapStoneSlot()) {
+            m_step = Step::StoneAsked;
+            m_stepTicks = 0;
+            return wait(kPopupTicks);
+        }
+        if (tap(path(kStones[int(m_stoneFamily)].popup, "ButtonClose"))) next(Step::Idle);
+        return;
+    case Step::StoneAsked:
+        ++m_stonesRolled[int(m_stoneFamily)];
+        m_step = Step::StoneOpened;
+        return;
     case Step::ModeLaunched:
         // Still on the menu after the fade's time: the game refused (no tries, a cool-down); later.
         m_modeRetryAt[m_mode] = m_now + kModeRetryTicks;

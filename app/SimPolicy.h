@@ -17,13 +17,38 @@
 // allow, and enters boss, arena and hero fights once it has the level their popups recommend and whenever
 // the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill for three
 // minutes is left through the pause popup.
+//
+// With stones (the default) it also rolls power stones by tapping their slots and answering Yes: an empty
+// dragon slot is filled once a boss is beaten and the rubies cover 40 plus a reserve (a normal stage's
+// retry refill and the staff's next ruby price); a full set rerolls its lowest-power slot only when the
+// rubies also cover the next skill's opening price (so a skill is never starved) and only while a roll can
+// still beat that slot (its power is below the top value of the grades the boss wins and bosses beaten
+// allow). A mana stone is rolled, free, into the empty or weaker slot whenever the cooldown allows from
+// level 300. Soul stones are rolled with arena points after more than 200 arena wins, empty slots first,
+// then the weakest slot while a roll can beat it. Without stones it plays exactly as before they existed.
 class SimPolicy {
 public:
+    explicit SimPolicy(bool buyStones = true) : m_buyStones(buyStones) {}
+
     // Queues this tick's input; called before every tick.
     void act();
 
     // Upgrades bought so far (staff grades, skills opened and raised).
     int upgradesBought() const { return m_upgrades; }
+    // Power stones rolled so far, in all and of one family (0 dragon, 1 mana, 2 soul).
+    int stonesRolled() const { return m_stonesRolled[0] + m_stonesRolled[1] + m_stonesRolled[2]; }
+    int stonesRolled(int family) const { return m_stonesRolled[family]; }
+
+    // The power stone the policy would roll next: its family and slot (nullopt: none now).
+    struct StoneChoice {
+        enum class Family {
+            Dragon,
+            Mana,
+            Soul
+        } family = Family::Dragon;
+        int slot = 0;
+    };
+    static std::optional<StoneChoice> nextStone();
 
     // The upgrade the policy would buy next, among those its rubies cover: its prices and the missile
     // damage it adds per coin (nullopt when nothing can be bought).
@@ -59,6 +84,8 @@ private:
         ModeOpened,
         ModeStarted,
         ModeLaunched,
+        StoneOpened,
+        StoneAsked,
     };
     enum Mode {
         kBoss = 0,
@@ -78,6 +105,9 @@ private:
     bool closeMenuPopups();
     void wait(int ticks) { m_wait = ticks; }
     bool wantsMenu() const;
+    std::optional<StoneChoice> wantedStone() const { return m_buyStones ? nextStone() : std::nullopt; }
+    // Taps the slot of the stone wanted in the popup showing; false when the popup shows another family.
+    bool tapStoneSlot();
     static bool levelReached(int mode);
 
     std::vector<engine::InputEvent> m_next;
@@ -97,4 +127,7 @@ private:
     double m_killsSeen = -1;
     int64_t m_lastKillAt = 0;
     bool m_leaving = false;
+    bool m_buyStones = true;
+    StoneChoice::Family m_stoneFamily = StoneChoice::Family::Dragon;
+    int m_stonesRolled[3] = {0, 0, 0};
 };

@@ -52,11 +52,23 @@ std::string loadMenuLayouts(engine::Node* root) {
     };
     const Part parts[] = {
         {"layouts/main/menuDugeon", [&](engine::LayoutBinder& b) { menu->m_dugeon->bindLayout(b); }},
-        {"layouts/main/menuBoss", [&](engine::LayoutBinder& b) { menu->m_boss->bindLayout(b); }},
+        {"layouts/main/menuBoss",
+         [&](engine::LayoutBinder& b) {
+             menu->m_boss->bindLayout(b);
+             menu->bindDragonStone(b);
+         }},
         {"layouts/main/menuHero", [&](engine::LayoutBinder& b) { menu->m_hero->bindLayout(b); }},
-        {"layouts/main/menuArena", [&](engine::LayoutBinder& b) { menu->m_arena->bindLayout(b); }},
+        {"layouts/main/menuArena",
+         [&](engine::LayoutBinder& b) {
+             menu->m_arena->bindLayout(b);
+             menu->bindSoulStone(b);
+         }},
         {"layouts/main/menuBossInfo", [&](engine::LayoutBinder& b) { menu->m_bossInfo->bindLayout(b); }},
-        {"layouts/main/menuWeapon", [&](engine::LayoutBinder& b) { menu->bindWeapon(b); }},
+        {"layouts/main/menuWeapon",
+         [&](engine::LayoutBinder& b) {
+             menu->bindWeapon(b);
+             menu->bindManaStone(b);
+         }},
         {"layouts/main/menuSkill", [&](engine::LayoutBinder& b) { menu->bindSkill(b); }},
         {"layouts/main/menuSetup", [&](engine::LayoutBinder& b) { menu->bindSetup(b); }},
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "base/GameDef.h"
@@ -74,6 +75,26 @@ public:
     engine::Handle<engine::Text> textPopupWeaponName2;
     engine::Handle<engine::Text> textPopupWeaponTimeLimit;
 
+    // --- power stones: dragon stones in the boss popup, mana stones in the weapon popup, soul stones in
+    // the arena popup. Each slot is its own button and shows its picture, its value lines and its grade.
+    static constexpr int DRAGON_SLOTS = 3;
+    static constexpr int MANA_SLOTS = 2;
+    static constexpr int SOUL_SLOTS = 3;
+    struct StoneSlot {
+        engine::Handle<engine::Text> values;
+        engine::Handle<engine::Text> grade;
+        engine::Handle<engine::Image> picture;
+    };
+    std::array<StoneSlot, DRAGON_SLOTS> dragonSlots;
+    std::array<StoneSlot, MANA_SLOTS> manaSlots;
+    std::array<StoneSlot, SOUL_SLOTS> soulSlots;
+    engine::Handle<engine::Text> textPopupWeaponStonePrice;
+    engine::Handle<engine::Text> textPopupWeaponStoneMax;
+    engine::Handle<engine::Text> textPopupWeaponManaStoneMax;
+    engine::Handle<engine::Text> textPopupArenaSoulStonePrice;
+    engine::Handle<engine::Text> textPopupArenaSoulStonePoint;
+    engine::Handle<engine::Text> textPopupArenaSoulStoneMax;
+
     // --- skill popup ---
     engine::Handle<engine::Node> menuSkill;
     std::array<engine::Handle<engine::Node>, GameDef::DEF_SKILL_SIZE> selectSkill;
@@ -115,6 +136,10 @@ public:
     void bindWeapon(engine::LayoutBinder& binder);
     void bindSkill(engine::LayoutBinder& binder);
     void bindSetup(engine::LayoutBinder& binder);
+    // The stone sections inside the boss, arena and weapon layouts.
+    void bindDragonStone(engine::LayoutBinder& binder);
+    void bindSoulStone(engine::LayoutBinder& binder);
+    void bindManaStone(engine::LayoutBinder& binder);
 
     void awake() override;
     // The menu music, the reward spin, the backend login and the one-time hero shop refund.
@@ -160,6 +185,24 @@ public:
     void onClickMenuPopupSkillInit();
     void onClickPopupSkillClose();
 
+    // --- power stones ---
+    // The picture index of a stone of a grade, the same for all three families.
+    static int rollStonePicture(int grade);
+    // Dragon stones: 40 ruby a roll, once a dragon is beaten; the grade grows with the boss wins.
+    void refreshPopupWeaponStone() override;
+    void onClickPopupWeaponDragonStone(int i);
+    void setBuyStone(int i);
+    // Mana stones: free from player level 300, one roll every 20 minutes.
+    void refreshPopupWeaponManaStone();
+    void onClickPopupWeaponManaStone(int i);
+    void setBuyMana(int i);
+    void onClickPopupWeaponManaStoneInfo();
+    void refreshPopupManaStoneInfo();
+    // Soul stones: 10 arena points a roll, after more than 200 arena wins.
+    void refreshPopupSoulStone() override;
+    void onClickPopupArenaSoulStone(int i);
+    void setBuySoul(int i);
+
     // --- setup popup ---
     void refreshPopupSetup();
     void onClickPopupSetupChangeMusic(float value);
@@ -185,9 +228,6 @@ public:
     void setVersionCheck();
     // The cloud-load countdown of the setup popup (cloud save work).
     void refreshCloudLoad();
-    // The mana stone part of the weapon popup (power stones).
-    void refreshPopupWeaponManaStone();
-    void refreshPopupManaStoneInfo();
     // The magic book popup (items and magic books).
     void refreshPopupMagicBook();
     // The ranking popups (online work).
@@ -201,5 +241,8 @@ private:
     // Handles the Back key; true when it was pressed (the frame's timers then wait).
     bool handleBackKey();
     void advanceTimers(bool& arenaOut, bool& bossOut, bool& heroFlag, bool& cloudOut, bool& bookOut);
+    void bindStoneSlots(engine::LayoutBinder& binder, std::string_view family, std::span<StoneSlot> slots,
+                        engine::Handle<engine::Text>& range);
+    void bindSlotClick(engine::LayoutBinder& binder, std::string name, void (sceneMenu::*fn)(int));
     void refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFlag, bool cloudOut, bool bookOut);
 };

@@ -13,8 +13,5 @@ void sceneMenu::setVersionCheck() {}
 void sceneMenu::refreshAchivementNewIcon() {}
 // The cloud-load countdown line of the setup popup comes with the cloud save.
 void sceneMenu::refreshCloudLoad() {}
-// The mana stone section of the weapon popup comes with the power stones.
-void sceneMenu::refreshPopupWeaponManaStone() {}
-void sceneMenu::refreshPopupManaStoneInfo() {}
 // The magic book popup comes with the items and magic books.
 void sceneMenu::refreshPopupMagicBook() {}

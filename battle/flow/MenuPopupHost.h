@@ -22,8 +22,8 @@ public:
     virtual void allowPopupOver() = 0;
 
     // The stone sections the mode popups carry (dragon stones in the boss popup, soul stones in the arena
-    // popup, devil stones in the hero popup). The stone screens fill these; until then they show nothing.
-    virtual void refreshPopupDragonStone() {}
+    // popup, devil stones in the hero popup); the menu fills them.
+    virtual void refreshPopupWeaponStone() {}
     virtual void refreshPopupSoulStone() {}
     virtual void refreshPopupDevilStone() {}
 

@@ -47,7 +47,7 @@ void BossPopup::refreshPopupBoss() {
     setLabel(textPopupBossNickName,
              "( " + I18NManager::Get("NICKNAME") + " : " +
                  I18NManager::Get("BOSS_NICK" + std::to_string(levels->getBossNickName())) + " )");
-    if (host) host->refreshPopupDragonStone();
+    if (host) host->refreshPopupWeaponStone();
 }
 
 void BossPopup::onClickPopupBossLeft() {

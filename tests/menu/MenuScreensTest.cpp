@@ -93,4 +93,68 @@ TEST_F(MenuScreensTest, PanelAndPopupsInEveryLanguage) {
     }
 }
 
+// Every stone slot filled, with the top grades and numbers longer than the level table gives, so the
+// widest lines show; then a refusal over the arena popup and the mana grade table over the weapon popup.
+TEST_F(MenuScreensTest, StoneSectionsFilledInEveryLanguage) {
+    ASSERT_EQ(engine::startPlatformServices(true), "");
+    for (const ScreenLanguage& lang : kScreenLanguages) {
+        SCOPED_TRACE(lang.code);
+        reset();
+        openMenu(lang.type);
+        seasonedRecord();
+        GameData& r = DataManager::cur();
+        r.lv = 1299;
+        r.winCntArena = 150;
+        for (int i = 0; i < sceneMenu::DRAGON_SLOTS; ++i) {
+            DataManager::setStoneType(i, 36 + i);
+            DataManager::setStoneGrade(i, 18 + i);
+            DataManager::setStonePower(i, 12345);
+            DataManager::setStoneMana(i, 50);
+            DataManager::setStoneCritical(i, 9999);
+        }
+        for (int i = 0; i < sceneMenu::SOUL_SLOTS; ++i) {
+            DataManager::setSoulType(i, 31 + 3 * i);
+            DataManager::setSoulGrade(i, 15 + 2 * i);
+            DataManager::setSoulCoin(i, 32);
+            DataManager::setSoulRuby(i, 12345);
+            DataManager::setSoulLv(i, 999);
+        }
+        for (int i = 0; i < sceneMenu::MANA_SLOTS; ++i) {
+            DataManager::setManaType(i, 13 + 17 * i);
+            DataManager::setManaGrade(i, 9 + i);
+            DataManager::setManaMana(i, 1234);
+        }
+        sceneMenu* m = menu();
+        m->refresh();
+
+        m->onClickMenuBoss();
+        tick(30);
+        shoot("boss_stones", lang.code);
+        m->closePopup(m->m_boss->menuBoss.get());
+        tick();
+
+        m->onClickMenuArena();
+        tick(30);
+        shoot("arena_stones", lang.code);
+        m->onClickPopupArenaSoulStone(0);
+        tick(30);
+        ASSERT_TRUE(messageShowing());
+        shoot("arena_stones_refused", lang.code);
+        mgr()->onClickPopupMsgNo();
+        m->closePopup(m->m_arena->menuArena.get());
+        tick();
+
+        m->onClickMenuWeapon();
+        tick(30);
+        shoot("weapon_stones", lang.code);
+        m->onClickPopupWeaponManaStoneInfo();
+        tick(30);
+        ASSERT_TRUE(m->m_bossInfo->isShowing());
+        shoot("manainfo", lang.code);
+        m->closePopup(m->m_bossInfo->menuBossInfo.get());
+        m->closePopup(m->menuWeapon.get());
+        tick();
+    }
+}
+
 } // namespace

@@ -111,7 +111,7 @@ TEST(Sim, BadFlagsAreRefusedWithTheReason) {
         {{"--hours", "nan"}, "--hours needs"},
         {{"--hours", "1e9"}, "--hours needs"},
         {{"--stages", "0"}, "--stages needs"},
-        {{"--policy", "random"}, "--policy knows only"},
+        {{"--policy", "random"}, "--policy knows \"greedy\" and \"nostones\""},
         {{"--jobs", "0"}, "--jobs needs"},
         {{"--out", ""}, "--out needs"},
         {{"--fast"}, "unknown option \"--fast\""},
@@ -132,6 +132,10 @@ TEST(Sim, BadFlagsAreRefusedWithTheReason) {
     EXPECT_EQ(ok->jobs, 3);
     EXPECT_FALSE(ok->fresh);
     EXPECT_FALSE(ok->plot);
+    EXPECT_EQ(ok->policy, "greedy") << "the default player rolls power stones";
+    const auto without = parseSimOptions({"--policy", "nostones"}, error);
+    ASSERT_TRUE(without) << error;
+    EXPECT_EQ(without->policy, "nostones");
 }
 
 // Several seeds in parallel processes, each its own log, and the four plots drawn from them.

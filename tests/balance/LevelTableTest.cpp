@@ -156,11 +156,12 @@ TEST(LevelTable, FixedTables) {
 // A steady player who plays every stage once, levels up from kills and spends every coin on the cheaper of
 // the first skill's upgrade and the weapon. Rubies come from the boss treasures at their lowest roll; the
 // first 40 open the second skill. A stone player then buys dragon stones: the dragon fights open at their
-// recommended level, the first is won at once and one more every kStagesPerDragonWin stages (two tries an
-// hour at a few seconds a stage, not all won), and every 40 rubies fill an empty slot or reroll the weakest
-// stone while a better grade is possible. The first stone is what makes every percent bonus count.
+// recommended level, the first is won at once and one more every kStagesPerDragonWin stages (the simulated
+// player's pace: a dragon win every fifty minutes at 900 stages an hour), and every 40 rubies fill an empty
+// slot or reroll the weakest stone while a better grade is possible. The first stone is what makes every
+// percent bonus count.
 struct SteadyPlayer {
-    static constexpr int kStagesPerDragonWin = 500;
+    static constexpr int kStagesPerDragonWin = 750;
     const LevelManager& m;
     GameData& d;
     bool buysStones = true;

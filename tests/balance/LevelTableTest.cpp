@@ -1,8 +1,10 @@
 #include "balance/LevelManager.h"
 #include "base/CSVReader.h"
 
+#include "core/GameManager.h"
 #include "data/DataManager.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -152,12 +154,19 @@ TEST(LevelTable, FixedTables) {
 }
 
 // A steady player who plays every stage once, levels up from kills and spends every coin on the cheaper of
-// the first skill's upgrade and the weapon.
+// the first skill's upgrade and the weapon. Rubies come from the boss treasures at their lowest roll; the
+// first 40 open the second skill. A stone player then buys dragon stones: the dragon fights open at their
+// recommended level, the first is won at once and one more every kStagesPerDragonWin stages (the simulated
+// player's pace: a dragon win every fifty minutes at 900 stages an hour), and every 40 rubies fill an empty
+// slot or reroll the weakest stone while a better grade is possible. The first stone is what makes every
+// percent bonus count.
 struct SteadyPlayer {
+    static constexpr int kStagesPerDragonWin = 750;
     const LevelManager& m;
     GameData& d;
-    double expCur = 0, coins = 0;
-    int firstLevelUpStage = -1;
+    bool buysStones = true;
+    double expCur = 0, coins = 0, rubies = 0;
+    int firstLevelUpStage = -1, firstStoneStage = -1, dragonOpenStage = -1;
 
     bool isBossStage(int s) const { return s >= 1 && (s + 1) % m.ENRMY_BOSS_SHOW_CNT == 0; }
     void play(int s) {
@@ -174,7 +183,7 @@ struct SteadyPlayer {
                 if (firstLevelUpStage < 0) firstLevelUpStage = s;
             }
         }
-        if (boss) coins += m.getCoinByTreasure(s);
+        if (boss) coins += m.getCoinByTreasure(s), rubies += LevelManager::RUBY_GET_MIN;
         for (;;) {
             const double skillPrice = m.getSkillUpgradePrice(0, d.lvSkill[0]);
             const double weaponPrice =
@@ -185,6 +194,33 @@ struct SteadyPlayer {
             else
                 coins -= weaponPrice, ++d.lvWeapon;
         }
+        if (d.lvSkill[1] == 0 && rubies >= m.getSkillOpenPrice(1))
+            rubies -= m.getSkillOpenPrice(1), d.lvSkill[1] = 1;
+        if (d.lvSkill[1] > 0 && buysStones) buyStones(s);
+    }
+    void buyStones(int s) {
+        if (dragonOpenStage < 0 && d.lv >= m.BOSS_LEVEL_LIMIT) dragonOpenStage = s;
+        if (dragonOpenStage < 0) return;
+        d.bossMax = d.winCntBoss = 1 + (s - dragonOpenStage) / kStagesPerDragonWin;
+        while (rubies >= LevelManager::STONE_GET_PRICE) {
+            const int lo = std::max(1, m.getBossNickName());
+            const int hi = std::min(std::max(d.bossMax, lo), GameDef::DEF_BOSS_SIZE);
+            int slot = 0;
+            for (int i = 1; i < 3; ++i)
+                if (DataManager::getStonePower(i) < DataManager::getStonePower(slot)) slot = i;
+            if (DataManager::getStoneType(slot) > 0 && DataManager::getStoneGrade(slot) >= hi) return;
+            const int g = LevelManager::getStoneTypeByAddRate(lo, hi, 1.3f);
+            auto roll = [&] {
+                return float(GameManager::range(int(m.STONE_MIN[g - 1]), int(m.STONE_MAX[g - 1])));
+            };
+            DataManager::setStoneType(slot, 1);
+            DataManager::setStoneGrade(slot, g);
+            DataManager::setStonePower(slot, roll());
+            DataManager::setStoneMana(slot, roll());
+            DataManager::setStoneCritical(slot, roll());
+            rubies -= LevelManager::STONE_GET_PRICE;
+            if (firstStoneStage < 0) firstStoneStage = s;
+        }
     }
 };
 
@@ -193,6 +229,7 @@ struct SteadyRun {
     static bool newRecord() {
         if (!DataManager::setCur(GameData())) return false;
         DataManager::initGameData();
+        engine::Random::seed(5);
         return true;
     }
     DataManager data;
@@ -201,7 +238,9 @@ struct SteadyRun {
     SteadyPlayer player{m, DataManager::cur()};
 };
 
-// The steady player must stay challenged but never stuck.
+// The steady stone player must stay challenged but never stuck, and the stones must not turn the game into a
+// stroll: the staff's percent bonus (up to 3100 %) counts from the first stone on, and the hit points are
+// matched to it.
 TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
     SteadyRun run;
     ASSERT_TRUE(run.recordSet);
@@ -209,8 +248,8 @@ TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
     LevelManager& m = run.m;
     SteadyPlayer& player = run.player;
 
-    double earlySum = 0, lateSum = 0, worstRatio = 0, worstManaShortfall = 0;
-    int earlyCount = 0, lateCount = 0;
+    double midSum = 0, lateSum = 0, worstRatio = 0, worstManaShortfall = 0, easiestRatio = HUGE_VAL;
+    int midCount = 0, lateCount = 0, easiestStage = -1;
     for (int s = 0; s <= 20000; ++s) {
         const bool boss = player.isBossStage(s);
         const double hp = m.getEnermyNorHP(s);
@@ -225,9 +264,10 @@ TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
         if (s == 0) {
             EXPECT_LE(ratio, 2.0) << "stage 1 should fall to one or two shots per unit";
         }
-        if (s >= 100 && s < 1000) earlySum += ratio, ++earlyCount;
+        if (s >= 10000 && s < 11000) midSum += ratio, ++midCount;
         if (s >= 15000) lateSum += ratio, ++lateCount;
         worstRatio = std::max(worstRatio, ratio);
+        if (s >= 100 && ratio < easiestRatio) easiestRatio = ratio, easiestStage = s;
         const double shotsNeeded =
             10 * std::ceil(ratio) + (boss ? LevelManager::ENRMY_BOSS_HP_RATE * ratio : 0);
         // A stage starts with full mana and may be refilled once.
@@ -236,9 +276,34 @@ TEST(LevelTable, PacingOfASteadyPlayerOverTwentyThousandStages) {
     }
     EXPECT_GE(player.firstLevelUpStage, 0);
     EXPECT_LE(player.firstLevelUpStage, 5) << "the first level-up should come within the first stages";
+    EXPECT_GE(player.firstStoneStage, 0);
+    EXPECT_LE(player.firstStoneStage, 300)
+        << "the first dragon stone should be within reach in the first hour";
     EXPECT_LE(worstRatio, 12.0) << "a stage in 0..20000 asks too many shots per unit: progress stalls";
-    EXPECT_GT(lateSum / lateCount, earlySum / earlyCount) << "hit points should slowly outgrow the player";
+    // A tenth of a unit per shot of the weakest skill is a field cleared by every area shot.
+    EXPECT_GE(easiestRatio, 0.1) << "stage " << easiestStage << ": the stone bonuses outrun the hit points";
+    EXPECT_GT(lateSum / lateCount, midSum / midCount) << "hit points should slowly outgrow the player";
     EXPECT_LE(worstManaShortfall, 1.0) << "a stage needs more mana than a full bar and one refill";
+}
+
+// A player who never buys a stone is not walled in the first thousand stages (about an hour): no unit needs
+// more than three shots of the first skill. After that the hit points, matched to the staff's percent bonus
+// that only a stone unlocks, leave him behind.
+TEST(LevelTable, StonelessPlayerKeepsUpForTheFirstThousandStages) {
+    SteadyRun run;
+    ASSERT_TRUE(run.recordSet);
+    ASSERT_FALSE(run.m.loadError());
+    run.player.buysStones = false;
+    double worstRatio = 0;
+    for (int s = 0; s <= 1000; ++s) {
+        worstRatio =
+            std::max(worstRatio, run.m.getEnermyNorHP(s) / run.m.getMissileDamage(GameDef::MissileType_01));
+        run.player.play(s);
+    }
+    EXPECT_LE(worstRatio, 3.0) << "a player without stones is walled within the first thousand stages";
+    EXPECT_EQ(run.m.getTotalPower(), run.m.getPowerByLv(DataManager::cur().lv) +
+                                         run.m.getWeaponPowerByLv(DataManager::cur().lvWeapon))
+        << "no percent bonus should count without a stone";
 }
 
 // Every amount of the game stays an ordinary number far beyond what anyone plays: hit points (a boss has

@@ -103,7 +103,7 @@ TEST_F(MenuScreensTest, StoneSectionsFilledInEveryLanguage) {
         openMenu(lang.type);
         seasonedRecord();
         GameData& r = DataManager::cur();
-        r.lv = 1299;
+        r.lv = 12344;
         r.winCntArena = 150;
         for (int i = 0; i < sceneMenu::DRAGON_SLOTS; ++i) {
             DataManager::setStoneType(i, 36 + i);

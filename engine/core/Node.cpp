@@ -262,6 +262,7 @@ void Node::markWorldDirty() {
 }
 
 const Mat4& Node::refreshWorldMatrix() const {
+    // The parent's kept matrix is read where it lies, not copied out first.
     m_world = m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix();
     m_worldDirty = false;
     return m_world;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -88,24 +89,18 @@ struct Slab {
     uint32_t count = 0;
     // Per run: blocks not yet released, plus one while its scope is open; 0 when idle.
     std::atomic<uint32_t>* live = nullptr;
+    // Idle runs as bits (a run released on any thread sets its bit; the slab's thread takes them back).
+    std::atomic<uint64_t>* idle = nullptr;
+    std::atomic<uint32_t> idleCount{0};
 };
-
-// An idle run, kept in its own first bytes.
-struct IdleRun {
-    IdleRun* next;
-    Slab* slab;
-    uint32_t index;
-};
-static_assert(sizeof(IdleRun) <= kRunGranule);
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
-// The runs of one size this thread hands out: idle ones first, then the rest of its newest slab.
+// The slabs of one size this thread cuts runs from, in address order, and how far the newest is cut.
 struct RunSize {
-    IdleRun* idle = nullptr;
-    Slab* slab = nullptr;
+    std::vector<Slab*> slabs;
     uint32_t next = 0;
 };
 
@@ -146,19 +141,39 @@ Slab* newSlab(std::size_t runBytes) {
     s->runBytes = runBytes;
     s->count = uint32_t(kSlabBytes / runBytes);
     s->live = new std::atomic<uint32_t>[s->count]();
+    s->idle = new std::atomic<uint64_t>[(s->count + 63) / 64]();
     g_slabs[g_slabsUsed++].store(s, std::memory_order_release);
     return s;
 }
 
 // Called when the last block of a run (or its scope) went: the run waits for the next of its size.
 void idleRun(Slab* s, uint32_t index) {
-    auto* r = reinterpret_cast<IdleRun*>(s->start + std::size_t(index) * s->runBytes);
-    RunSize& rs = lists().runSizes[s->runBytes];
-    r->next = rs.idle;
-    r->slab = s;
-    r->index = index;
-    rs.idle = r;
+    s->idle[index / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
+    s->idleCount.fetch_add(1, std::memory_order_release);
     g_runsIdle.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The idle run lowest in memory, if any: instances spawned one after another then lie in address order
+// (as in a fresh slab), which the hardware reads ahead best, and the runs in use stay packed low.
+bool takeIdleRun(const RunSize& rs, Slab*& slab, uint32_t& index) {
+    for (Slab* s : rs.slabs) {
+        if (s->idleCount.load(std::memory_order_acquire) == 0) continue;
+        for (uint32_t w = 0; w * 64 < s->count; ++w) {
+            uint64_t bits = s->idle[w].load(std::memory_order_acquire);
+            while (bits) {
+                const uint64_t bit = bits & (~bits + 1);
+                if (s->idle[w].fetch_and(~bit, std::memory_order_acq_rel) & bit) {
+                    s->idleCount.fetch_sub(1, std::memory_order_relaxed);
+                    g_runsIdle.fetch_sub(1, std::memory_order_relaxed);
+                    slab = s;
+                    index = w * 64 + uint32_t(__builtin_ctzll(bit));
+                    return true;
+                }
+                bits = s->idle[w].load(std::memory_order_acquire);
+            }
+        }
+    }
+    return false;
 }
 
 void dropRunReference(Slab* s, uint32_t index) {
@@ -231,18 +246,14 @@ Run::Run(std::size_t bytes) {
     RunSize& rs = l.runSizes[bytes];
     Slab* slab = nullptr;
     uint32_t index = 0;
-    if (IdleRun* r = rs.idle) {
-        rs.idle = r->next;
-        slab = r->slab;
-        index = r->index;
-        g_runsIdle.fetch_sub(1, std::memory_order_relaxed);
-    } else {
-        if (!rs.slab || rs.next == rs.slab->count) {
-            rs.slab = newSlab(bytes);
+    if (!takeIdleRun(rs, slab, index)) {
+        if (rs.slabs.empty() || rs.next == rs.slabs.back()->count) {
+            Slab* fresh = newSlab(bytes);
+            if (!fresh) return;
+            rs.slabs.push_back(fresh);
             rs.next = 0;
-            if (!rs.slab) return;
         }
-        slab = rs.slab;
+        slab = rs.slabs.back();
         index = rs.next++;
         g_runsMade.fetch_add(1, std::memory_order_relaxed);
     }

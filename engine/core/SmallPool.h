@@ -17,10 +17,11 @@ void release(void* p, std::size_t size) noexcept;
 // One contiguous stretch of memory for the objects of one spawned template: while a Run is open, the
 // blocks this thread allocates are cut from it one after the other (in the order they are asked for), so
 // a rig's nodes and sprites lie side by side however scattered the free lists have become. Blocks that
-// do not fit come from the lists as usual. The run goes back to a free list of its size once the scope
-// has closed and every block cut from it has been released; the next run of that size reuses it, so
-// spawning and destroying the same templates over and over does not grow memory. Runs nest (the
-// innermost takes the blocks). Runs of more than kMaxRunBytes are not made.
+// do not fit come from the lists as usual. The run becomes idle once the scope has closed and every
+// block cut from it has been released; the next run of that size takes the idle one lowest in memory, so
+// spawning and destroying the same templates over and over does not grow memory, and instances spawned
+// in a row lie in address order. Runs nest (the innermost takes the blocks). Runs of more than
+// kMaxRunBytes are not made.
 class Run {
 public:
     // `bytes` 0 (or too big) opens no run: the scope only counts what is asked for.

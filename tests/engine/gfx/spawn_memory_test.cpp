@@ -118,6 +118,13 @@ TEST_F(SpawnMemory, ChurnReusesReleasedRunsButNeverOneWithABlockStillAlive) {
     for (int i = 0; i < 25; ++i) wave();
     EXPECT_EQ(smallpool::runStats().made, settled.made);
     EXPECT_EQ(smallpool::runStats().idle, settled.idle);
+    // Released in spawn order, the runs are handed out again lowest first: a crowd spawned in a row lies
+    // in address order, as it did in fresh memory.
+    std::vector<Node*> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(spawn());
+    for (size_t i = 1; i < crowd.size(); ++i) EXPECT_LT(crowd[i - 1], crowd[i]) << "unit " << i;
+    for (Node* u : crowd) world().destroy(u);
+    world().flushDestroys();
 
     // A part taken out of its instance keeps the instance's run from being handed out again.
     Node* unit = spawn();

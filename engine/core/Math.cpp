@@ -65,17 +65,6 @@ Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
     return r;
 }
 
-Mat4 operator*(const Mat4& a, const Mat4& b) {
-    Mat4 r;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            float v = 0;
-            for (int k = 0; k < 4; ++k) v += a.m[k * 4 + row] * b.m[c * 4 + k];
-            r.m[c * 4 + row] = v;
-        }
-    return r;
-}
-
 Vec3 Mat4::transformPoint(Vec3 p) const {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};

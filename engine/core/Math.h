@@ -43,7 +43,17 @@ struct Quat {
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     static Mat4 trs(Vec3 t, Quat r, Vec3 s);
-    friend Mat4 operator*(const Mat4& a, const Mat4& b);
+    // Inline: a frame makes the world matrices of thousands of rig parts again.
+    friend Mat4 operator*(const Mat4& a, const Mat4& b) {
+        Mat4 r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                float v = 0;
+                for (int k = 0; k < 4; ++k) v += a.m[k * 4 + row] * b.m[c * 4 + k];
+                r.m[c * 4 + row] = v;
+            }
+        return r;
+    }
     Vec3 transformPoint(Vec3 p) const;
     Vec3 transformVector(Vec3 v) const;
     // Inverse of an affine transform; identity when it cannot be inverted (a zero scale).

@@ -261,7 +261,9 @@ void Node::markWorldDirty() {
         if (c && !c->m_worldDirty) c->markWorldDirty();
 }
 
-const Mat4& Node::refreshWorldMatrix() const {
+// Flattened: the local matrix is made in place, for the thousands of rig parts a frame makes again.
+[[gnu::flatten]] const Mat4& Node::refreshWorldMatrix() const {
+    // The parent's kept matrix is read where it lies, not copied out first.
     m_world = m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix();
     m_worldDirty = false;
     return m_world;

@@ -92,8 +92,9 @@ public:
     void setLocalScale(float x, float y, float z = 1) { setLocalScale(Vec3{x, y, z}); }
 
     Mat4 localMatrix() const;
-    // Parent's world matrix times the local one; kept until this node or a parent moves.
-    Mat4 worldMatrix() const { return m_worldDirty ? refreshWorldMatrix() : m_world; }
+    // Parent's world matrix times the local one; kept until this node or a parent moves (the reference
+    // reads the kept matrix: copy it to hold it across such a move and a later ask).
+    const Mat4& worldMatrix() const { return m_worldDirty ? refreshWorldMatrix() : m_world; }
     // Starts loading the kept world matrix into the cache, for walks over thousands of nodes that read
     // it a few steps later.
     void prefetchWorldMatrix() const {

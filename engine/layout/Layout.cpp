@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/SmallPool.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
@@ -555,7 +556,16 @@ bool Layout::rootActive() const {
 Node* Layout::instantiate(Node* parent, const LayoutBinder* binder, std::string& error) const {
     if (binder && !check(*binder, error)) return nullptr;
     std::vector<std::function<void()>> deferred;
-    Node* node = build(*m_tree, parent, binder, deferred, true, nullptr);
+    Node* node = nullptr;
+    {
+        // The instance's nodes and components side by side, in build order (parents before their parts),
+        // wherever earlier spawns and destroys left the pool's free blocks: drawing a crowd of rigs reads
+        // them one after the other instead of all over memory.
+        const smallpool::Run run(m_runBytes.load(std::memory_order_relaxed));
+        node = build(*m_tree, parent, binder, deferred, true, nullptr);
+        if (run.used() > m_runBytes.load(std::memory_order_relaxed))
+            m_runBytes.store(run.used(), std::memory_order_relaxed);
+    }
     for (auto& f : deferred) f();
     if (binder && m_json.contains("bindings")) {
         for (const auto& b : binder->bindings()) {

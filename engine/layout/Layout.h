@@ -3,6 +3,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Node.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -180,6 +181,9 @@ private:
     // Placed templates by the JSON node that places them.
     std::map<const nlohmann::json*, std::shared_ptr<const Layout>> m_refs;
     std::unique_ptr<NodeDesc> m_tree;
+    // The pool memory the last instances took (their nodes and components), so the next one is built in
+    // one run of that size (see smallpool::Run).
+    mutable std::atomic<std::size_t> m_runBytes{0};
 };
 
 // Loads, checks and instantiates in one go; nullptr and a log line (and `error`) on failure.

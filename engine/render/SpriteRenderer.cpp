@@ -32,7 +32,7 @@ void SpriteRenderer::setSpritePath(std::string_view path) {
 
 void SpriteRenderer::draw(DrawList& list, const Camera& camera) const {
     if (!m_sprite || !node() || color.a <= 0) return;
-    const Mat4 m = node()->worldMatrix();
+    const Mat4& m = node()->worldMatrix();
     const Sprite& sprite = *m_sprite;
     const float w = sprite.width / kPixelsPerUnit, h = sprite.height / kPixelsPerUnit;
     const float left = -sprite.pivot.x * w, top = sprite.pivot.y * h;
@@ -54,7 +54,8 @@ void SpriteRenderer::draw(DrawList& list, const Camera& camera) const {
         uv.h = -uv.h;
     }
     list.addQuad(DrawLayer::World, m.m[14] + depthOffset, sprite.texture,
-                 additive ? BlendMode::Additive : BlendMode::Alpha, corners, uv, toRgba8(color));
+                 additive ? BlendMode::Additive : BlendMode::Alpha, corners, uv,
+                 color == Color::white() ? Rgba8{} : toRgba8(color)); // most pictures are untinted
 }
 
 } // namespace engine

@@ -132,6 +132,24 @@ template <class Change, class Undo> double damageWith(int skill, Change change, 
     return d;
 }
 
+// Units one shot of each skill hits on a stage's crowd (about ten units walking in), read from the missile
+// rules: 1 for the plain shot; 2 for the bursts (the line burst of skill 1, the small bursts skill 2 leaves
+// along its flight, the bursts at the tapped point of skills 3 and 8); 1 for skill 4, whose sparks fly to
+// random points and seldom meet a unit; 3 for skill 5's lightning, which keeps hurting the units it touched
+// for four seconds and jumps on when one dies; and the whole crowd for the many-hit skills 6 (homing sparks
+// for four seconds), 7 (strikes all along its flight) and 9 (strikes on random units for four seconds).
+// The skill's power is per hit (its mana cost follows it), so a shot is worth its power times these hits.
+constexpr double kCrowdHits[GameDef::DEF_SKILL_SIZE] = {1, 2, 2, 2, 1, 3, 10, 10, 2, 10};
+
+// What one shot of a skill at a level is worth on a crowd, in skill power (the player's own power
+// multiplies every skill alike).
+double shotWorth(const LevelManager& levels, int skill, int lv) {
+    return kCrowdHits[skill] * levels.getSkillPower(skill, lv);
+}
+
+// Levels looked ahead at most when a weaker skill is priced up to where it overtakes the fired one.
+constexpr int kPathLevels = 400;
+
 } // namespace
 
 bool SimPolicy::gameReady() {
@@ -150,12 +168,45 @@ bool SimPolicy::gameReady() {
     return scenes.isLive() && units.isLive() && game.isLive() && levels.isLive() && DataManager::hasCur();
 }
 
-int SimPolicy::chosenSkill() {
+int SimPolicy::highestLearned() {
     const DataManager* data = DataManager::instance();
     if (!data) return 0;
     for (int s = GameDef::DEF_SKILL_SIZE - 1; s > 0; --s)
         if (data->getSkillLv(s) > 0) return s;
     return 0;
+}
+
+int SimPolicy::chosenSkill() {
+    const DataManager* data = DataManager::instance();
+    const LevelManager* levels = LevelManager::instance();
+    if (!data || !levels || !DataManager::hasCur()) return 0;
+    const GameData& cur = DataManager::cur();
+    // Decided again only when a skill level or the mana bar changes (asked every tick in battle).
+    static int seenLv[GameDef::DEF_SKILL_SIZE] = {};
+    static double seenMp = -1;
+    static int chosen = 0;
+    bool same = seenMp == cur.mpMax;
+    for (int s = 0; s < GameDef::DEF_SKILL_SIZE; ++s) {
+        const int lv = data->getSkillLv(s);
+        same = same && seenLv[s] == lv;
+        seenLv[s] = lv;
+    }
+    seenMp = cur.mpMax;
+    if (same) return chosen;
+    // The learned skill whose shot is worth most on a crowd, among those a full bar can pay for; on a tie
+    // the newer one.
+    chosen = 0;
+    double best = shotWorth(*levels, 0, std::max(data->getSkillLv(0), 1));
+    for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) {
+        const int lv = data->getSkillLv(s);
+        if (lv <= 0 || levels->getMPBySkill(s, lv) > cur.mpMax) continue;
+        const double worth = shotWorth(*levels, s, lv);
+        if (worth >= best) {
+            best = worth;
+            chosen = s;
+        }
+    }
+    return chosen;
 }
 
 double SimPolicy::refillPrice() {
@@ -169,9 +220,9 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
     if (!levels || !data || !DataManager::hasCur()) return std::nullopt;
     GameData& cur = DataManager::cur();
     const int s = chosenSkill();
-    // The next skill costs rubies only and changes the kind of shot: opened as soon as it is affordable.
-    for (int n = s + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
-        if (data->getSkillLv(n) > 0) continue;
+    // The next skill costs rubies only: opened as soon as it is affordable (it is fired once it is the
+    // better shot, raised before that while its levels are cheap).
+    for (int n = highestLearned() + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
         Choice open;
         open.kind = Choice::Kind::SkillOpen;
         open.skill = n;
@@ -179,12 +230,12 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         if (canAfford(open)) return open;
         break;
     }
-    const double base = levels->getMissileDamage(s);
+    const double base = levels->getMissileDamage(s) * kCrowdHits[s];
     std::optional<Choice> best;
     // Coins can be saved up for the best buy; rubies the staff also wants cannot be earned by waiting in
     // the same way, so a buy the rubies do not cover is passed over.
-    auto consider = [&](Choice c, double damage) {
-        c.gainPerCoin = (damage - base) / std::max(c.coinPrice, 1.0);
+    auto consider = [&](Choice c, double gain, double coins) {
+        c.gainPerCoin = gain / std::max(coins, 1.0);
         if (!std::isfinite(c.gainPerCoin) || c.gainPerCoin <= 0) return;
         if (c.kind == Choice::Kind::Weapon ? cur.ruby <= c.rubyPrice : cur.ruby < c.rubyPrice) return;
         if (!best || c.gainPerCoin > best->gainPerCoin) best = c;
@@ -194,8 +245,9 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         Choice w;
         w.coinPrice = levels->getWeaponUpgradeNeedCoinByLv(g);
         w.rubyPrice = levels->getWeaponUpgradeNeedRubyByLv(g);
-        consider(w, damageWith(
-                        s, [&] { cur.lvWeapon = g + 1; }, [&] { cur.lvWeapon = g; }));
+        const double d = damageWith(
+            s, [&] { cur.lvWeapon = g + 1; }, [&] { cur.lvWeapon = g; });
+        consider(w, d * kCrowdHits[s] - base, w.coinPrice);
     }
     const int lv = data->getSkillLv(s);
     if (lv > 0) {
@@ -203,8 +255,34 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         r.kind = Choice::Kind::SkillRaise;
         r.skill = s;
         r.coinPrice = levels->getSkillUpgradePrice(s, lv);
-        consider(r, damageWith(
-                        s, [&] { data->setSkillLv(s, lv + 1); }, [&] { data->setSkillLv(s, lv); }));
+        const double d = damageWith(
+            s, [&] { data->setSkillLv(s, lv + 1); }, [&] { data->setSkillLv(s, lv); });
+        consider(r, d * kCrowdHits[s] - base, r.coinPrice);
+    }
+    // A newer learned skill that is still weaker competes by the best gain per coin over its path of
+    // levels past the point where it overtakes the fired one: the coins of every level up to there,
+    // against what the shot is then worth beyond the fired one's. Its next level is the buy. Skills older
+    // than the fired one are left where they are: the player moves up the skill list, as the game means.
+    const double firedWorth = shotWorth(*levels, s, std::max(lv, 1));
+    const double perWorth = firedWorth > 0 ? base / firedWorth : 0;
+    for (int n = s + 1; n < GameDef::DEF_SKILL_SIZE && perWorth > 0; ++n) {
+        const int from = data->getSkillLv(n);
+        if (from <= 0 || levels->getMPBySkill(n, from) > cur.mpMax) continue;
+        double coins = 0, rate = 0;
+        for (int l = from; l < from + kPathLevels; ++l) {
+            coins += levels->getSkillUpgradePrice(n, l);
+            if (!std::isfinite(coins)) break;
+            const double ahead = (shotWorth(*levels, n, l + 1) - firedWorth) * perWorth;
+            if (ahead <= 0) continue;
+            if (ahead / coins < rate) break;
+            rate = ahead / coins;
+        }
+        if (rate <= 0) continue;
+        Choice r;
+        r.kind = Choice::Kind::SkillRaise;
+        r.skill = n;
+        r.coinPrice = levels->getSkillUpgradePrice(n, from);
+        consider(r, rate, 1.0);
     }
     return best;
 }
@@ -235,11 +313,8 @@ std::optional<SimPolicy::StoneChoice> SimPolicy::nextStone() {
             reserve += levels->getWeaponUpgradeNeedRubyByLv(cur.lvWeapon);
         if (power >= 0) {
             // A reroll waits for the next skill's price on top, and stops once no roll can beat the slot.
-            for (int n = chosenSkill() + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
-                if (data->getSkillLv(n) > 0) continue;
+            if (const int n = highestLearned() + 1; n < GameDef::DEF_SKILL_SIZE)
                 reserve += levels->getSkillOpenPrice(n);
-                break;
-            }
             if (power >= int(levels->STONE_MAX[top - 1])) reserve = 1e300;
         }
         if (cur.ruby >= LevelManager::STONE_GET_PRICE + reserve) return StoneChoice{Family::Dragon, slot};

@@ -11,12 +11,22 @@
 
 // A player in code for the balance simulator. It only ever acts through the input queue, the way a
 // finger would (so an input record of a simulated game replays it): in battle it holds fire on the
-// nearest threat with the strongest skill it has learned, switches auto fire on, takes the retry refill
-// when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it buys the
-// upgrade with the largest gain in missile damage per coin, opens the next skill as soon as the rubies
-// allow, and enters boss, arena and hero fights once it has the level their popups recommend and whenever
-// the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill for three
-// minutes is left through the pause popup.
+// nearest threat with the learned skill whose shot is worth most, switches auto fire on, takes the retry
+// refill when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it
+// opens the next skill as soon as the rubies allow and buys the upgrade with the largest gain per coin in
+// what a shot is worth, and enters boss, arena and hero fights once it has the level their popups recommend
+// and whenever the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill
+// for three minutes is left through the pause popup.
+//
+// A shot is worth its missile damage times the units a shot of that skill hits on a crowd (a small table
+// read from the missile rules: 1 for the plain shot, 2 or 3 for the bursts and the lightning, the whole
+// crowd of ten for the many-hit skills 6, 7 and 9); the skill fired is the learned one worth most whose
+// shot a full bar can pay for. So a newly opened skill, which starts at level 1, is not fired while a skill
+// raised for hours is worth more: a skill newer than the fired one competes for coins (older ones are left
+// where they are) by its gain per coin over its path of levels (the
+// price of every level up to where it overtakes the fired skill and beyond while the average gain per coin
+// still rises), is raised while that beats the staff and the fired skill's next level, and is fired from
+// the level at which its shot is worth more.
 //
 // With stones (the default) it also rolls power stones by tapping their slots and answering Yes: an empty
 // dragon slot is filled once a boss is beaten and the rubies cover 40 plus a reserve (a normal stage's
@@ -65,8 +75,10 @@ public:
     };
     static std::optional<Choice> bestUpgrade();
     static bool canAfford(const Choice& choice);
-    // The strongest learned skill (the one the policy fires).
+    // The learned skill whose shot is worth most (the one the policy fires).
     static int chosenSkill();
+    // The highest-numbered learned skill (the next one is the one to open).
+    static int highestLearned();
     // The main scene's managers are all up (a quiet look, so the loading screen logs no missing
     // manager); checked again at most once a second while they are not.
     static bool gameReady();

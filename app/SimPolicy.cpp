@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "balance/LevelManager.h"
@@ -132,23 +133,52 @@ template <class Change, class Undo> double damageWith(int skill, Change change, 
     return d;
 }
 
-// Units one shot of each skill hits on a stage's crowd (about ten units walking in), read from the missile
-// rules: 1 for the plain shot; 2 for the bursts (the line burst of skill 1, the small bursts skill 2 leaves
-// along its flight, the bursts at the tapped point of skills 3 and 8); 1 for skill 4, whose sparks fly to
-// random points and seldom meet a unit; 3 for skill 5's lightning, which keeps hurting the units it touched
-// for four seconds and jumps on when one dies; and the whole crowd for the many-hit skills 6 (homing sparks
-// for four seconds), 7 (strikes all along its flight) and 9 (strikes on random units for four seconds).
-// The skill's power is per hit (its mana cost follows it), so a shot is worth its power times these hits.
-constexpr double kCrowdHits[GameDef::DEF_SKILL_SIZE] = {1, 2, 2, 2, 1, 3, 10, 10, 2, 10};
+// Hits one shot of each skill lands on a lone unit that outlives it (a boss, the last unit of a stage),
+// as a headless battle measures them (SimShotHitsTest): one for the plain shot and the single bursts
+// (skills 0, 3, 8), two for the line burst of skill 1, and many for the shots that keep striking while
+// they fly or stand: the bouncing shot with its trail of bursts (2), the sparks (4), the lingering
+// lightning (5), the homing sparks (6), the strikes along the flight (7) and the strikes for four seconds
+// (9). A skill's power is per hit, so a shot deals its damage times these hits.
+constexpr double kShotHits[GameDef::DEF_SKILL_SIZE] = {1, 2, 6.75, 1, 16.75, 9.4, 51, 13, 1, 27};
 
-// What one shot of a skill at a level is worth on a crowd, in skill power (the player's own power
-// multiplies every skill alike).
-double shotWorth(const LevelManager& levels, int skill, int lv) {
-    return kCrowdHits[skill] * levels.getSkillPower(skill, lv);
+// Hits a second of held fire lands: the shot's hits over the battle's interval between two manual shots
+// (longer for skills 4, 6, 7 and 9). Auto fire's period is the same for every skill.
+double hitsPerSecond(int skill) {
+    const bool slow = skill == 4 || skill == 6 || skill == 7 || skill == 9;
+    return kShotHits[skill] / (slow ? GameDef::DEF_FIRE_TERM_LIMIT_L : GameDef::DEF_FIRE_TERM_LIMIT);
 }
 
-// Levels looked ahead at most when a weaker skill is priced up to where it overtakes the fired one.
-constexpr int kPathLevels = 400;
+// What a second of held fire with a skill at a level is worth, in skill power (the player's own power
+// multiplies every skill alike).
+double worthOf(const LevelManager& levels, int skill, int lv) {
+    return hitsPerSecond(skill) * levels.getSkillPower(skill, lv);
+}
+
+// How much better the coins of a path of levels of skill n do than the same coins spent on the fired
+// skill s, at the best point of the path from where n overtakes s to ten levels past it: what n's fire is
+// then worth beyond s's now, over what s's fire would be worth beyond now (its levels bought whole from
+// the same coins, the last one in part). Zero when n does not overtake s within the levels looked at.
+double pathAdvantage(const LevelManager& levels, int n, int fromN, int s, int fromS) {
+    constexpr int kLevels = 400, kPast = 10;
+    const double now = worthOf(levels, s, fromS);
+    double coins = 0, spent = 0, best = 0;
+    int fired = fromS, overtaken = -1;
+    for (int l = fromN; l < fromN + kLevels && (overtaken < 0 || l <= overtaken + kPast); ++l) {
+        coins += levels.getSkillUpgradePrice(n, l);
+        if (!std::isfinite(coins)) break;
+        while (fired < fromS + 4 * kLevels && spent + levels.getSkillUpgradePrice(s, fired) <= coins)
+            spent += levels.getSkillUpgradePrice(s, fired++);
+        const double ahead = worthOf(levels, n, l + 1) - now;
+        if (ahead <= 0) continue;
+        if (overtaken < 0) overtaken = l;
+        const double part = (coins - spent) / levels.getSkillUpgradePrice(s, fired);
+        const double whole = worthOf(levels, s, fired);
+        const double then = whole + part * (worthOf(levels, s, fired + 1) - whole) - now;
+        if (then <= 0) return std::numeric_limits<double>::infinity();
+        best = std::max(best, ahead / then);
+    }
+    return best;
+}
 
 } // namespace
 
@@ -166,6 +196,15 @@ bool SimPolicy::gameReady() {
     game = engine::Handle<sceneGame>(engine::findFirstLive<sceneGame>());
     levels = engine::Handle<LevelManager>(engine::findFirstLive<LevelManager>());
     return scenes.isLive() && units.isLive() && game.isLive() && levels.isLive() && DataManager::hasCur();
+}
+
+double SimPolicy::shotHits(int skill) {
+    return skill >= 0 && skill < GameDef::DEF_SKILL_SIZE ? kShotHits[skill] : 0;
+}
+
+double SimPolicy::fireWorth(int skill, int lv) {
+    const LevelManager* levels = LevelManager::instance();
+    return levels && skill >= 0 && skill < GameDef::DEF_SKILL_SIZE ? ::worthOf(*levels, skill, lv) : 0;
 }
 
 int SimPolicy::highestLearned() {
@@ -196,11 +235,11 @@ int SimPolicy::chosenSkill() {
     // The learned skill whose shot is worth most on a crowd, among those a full bar can pay for; on a tie
     // the newer one.
     chosen = 0;
-    double best = shotWorth(*levels, 0, std::max(data->getSkillLv(0), 1));
+    double best = worthOf(*levels, 0, std::max(data->getSkillLv(0), 1));
     for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) {
         const int lv = data->getSkillLv(s);
         if (lv <= 0 || levels->getMPBySkill(s, lv) > cur.mpMax) continue;
-        const double worth = shotWorth(*levels, s, lv);
+        const double worth = worthOf(*levels, s, lv);
         if (worth >= best) {
             best = worth;
             chosen = s;
@@ -230,7 +269,7 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         if (canAfford(open)) return open;
         break;
     }
-    const double base = levels->getMissileDamage(s) * kCrowdHits[s];
+    const double base = levels->getMissileDamage(s) * hitsPerSecond(s);
     std::optional<Choice> best;
     // Coins can be saved up for the best buy; rubies the staff also wants cannot be earned by waiting in
     // the same way, so a buy the rubies do not cover is passed over.
@@ -247,7 +286,7 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         w.rubyPrice = levels->getWeaponUpgradeNeedRubyByLv(g);
         const double d = damageWith(
             s, [&] { cur.lvWeapon = g + 1; }, [&] { cur.lvWeapon = g; });
-        consider(w, d * kCrowdHits[s] - base, w.coinPrice);
+        consider(w, d * hitsPerSecond(s) - base, w.coinPrice);
     }
     const int lv = data->getSkillLv(s);
     if (lv > 0) {
@@ -257,32 +296,33 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         r.coinPrice = levels->getSkillUpgradePrice(s, lv);
         const double d = damageWith(
             s, [&] { data->setSkillLv(s, lv + 1); }, [&] { data->setSkillLv(s, lv); });
-        consider(r, d * kCrowdHits[s] - base, r.coinPrice);
+        consider(r, d * hitsPerSecond(s) - base, r.coinPrice);
     }
-    // A newer learned skill that is still weaker competes by the best gain per coin over its path of
-    // levels past the point where it overtakes the fired one: the coins of every level up to there,
-    // against what the shot is then worth beyond the fired one's. Its next level is the buy. Skills older
-    // than the fired one are left where they are: the player moves up the skill list, as the game means.
-    const double firedWorth = shotWorth(*levels, s, std::max(lv, 1));
-    const double perWorth = firedWorth > 0 ? base / firedWorth : 0;
-    for (int n = s + 1; n < GameDef::DEF_SKILL_SIZE && perWorth > 0; ++n) {
+    // A weaker learned skill competes through its path of levels: when the coins of that path do better
+    // on it than on the fired skill (see pathAdvantage), its next level is the buy, at the fired skill's
+    // own gain per coin times that advantage. The advantage depends on the two skills' levels only and
+    // is kept until one of them changes (the menu asks for the best buy every tick).
+    struct Path {
+        int fired = -1, firedLv = -1, lv = -1;
+        double advantage = 0;
+    };
+    static Path paths[GameDef::DEF_SKILL_SIZE];
+    const double firedStep =
+        lv > 0 ? (worthOf(*levels, s, lv + 1) - worthOf(*levels, s, lv)) / levels->getSkillUpgradePrice(s, lv)
+               : 0;
+    const double perWorth = base / worthOf(*levels, s, std::max(lv, 1));
+    for (int n = 0; n < GameDef::DEF_SKILL_SIZE && firedStep > 0 && std::isfinite(perWorth); ++n) {
         const int from = data->getSkillLv(n);
-        if (from <= 0 || levels->getMPBySkill(n, from) > cur.mpMax) continue;
-        double coins = 0, rate = 0;
-        for (int l = from; l < from + kPathLevels; ++l) {
-            coins += levels->getSkillUpgradePrice(n, l);
-            if (!std::isfinite(coins)) break;
-            const double ahead = (shotWorth(*levels, n, l + 1) - firedWorth) * perWorth;
-            if (ahead <= 0) continue;
-            if (ahead / coins < rate) break;
-            rate = ahead / coins;
-        }
-        if (rate <= 0) continue;
+        if (n == s || from <= 0 || levels->getMPBySkill(n, from) > cur.mpMax) continue;
+        Path& p = paths[n];
+        if (p.fired != s || p.firedLv != lv || p.lv != from)
+            p = {s, lv, from, pathAdvantage(*levels, n, from, s, lv)};
+        if (p.advantage <= 1) continue;
         Choice r;
         r.kind = Choice::Kind::SkillRaise;
         r.skill = n;
         r.coinPrice = levels->getSkillUpgradePrice(n, from);
-        consider(r, rate, 1.0);
+        consider(r, std::min(p.advantage, 1e300) * firedStep * perWorth, 1.0);
     }
     return best;
 }

@@ -18,15 +18,16 @@
 // and whenever the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill
 // for three minutes is left through the pause popup.
 //
-// A shot is worth its missile damage times the units a shot of that skill hits on a crowd (a small table
-// read from the missile rules: 1 for the plain shot, 2 or 3 for the bursts and the lightning, the whole
-// crowd of ten for the many-hit skills 6, 7 and 9); the skill fired is the learned one worth most whose
-// shot a full bar can pay for. So a newly opened skill, which starts at level 1, is not fired while a skill
-// raised for hours is worth more: a skill newer than the fired one competes for coins (older ones are left
-// where they are) by its gain per coin over its path of levels (the
-// price of every level up to where it overtakes the fired skill and beyond while the average gain per coin
-// still rises), is raised while that beats the staff and the fired skill's next level, and is fired from
-// the level at which its shot is worth more.
+// A skill is valued by the damage a second of held fire deals: its missile damage times the hits one shot
+// lands on a lone unit (a small table measured in a headless battle: 1 for the plain shot and the single
+// bursts, 2 for the line burst, 7 to 51 for the skills that keep striking while they fly or stand), over
+// the interval between two manual shots (0.38 s for skills 4, 6, 7 and 9, else 0.2 s); the skill fired is
+// the learned one worth most whose shot a full bar can pay for. So a newly opened skill, which starts at
+// level 1, is not fired while a skill raised for hours is worth more. A weaker learned skill competes for
+// coins through its path of levels: the coins of every level up to where it overtakes the fired skill (and
+// up to ten levels past it), against what the same coins would add to the fired skill. When the path does
+// better, its next level is bought (priced at the fired skill's gain per coin times that advantage, so
+// the staff still competes); once it is worth more, it is fired.
 //
 // With stones (the default) it also rolls power stones by tapping their slots and answering Yes: an empty
 // dragon slot is filled once a boss is beaten and the rubies cover 40 plus a reserve (a normal stage's
@@ -75,8 +76,12 @@ public:
     };
     static std::optional<Choice> bestUpgrade();
     static bool canAfford(const Choice& choice);
-    // The learned skill whose shot is worth most (the one the policy fires).
+    // The learned skill whose held fire is worth most (the one the policy fires).
     static int chosenSkill();
+    // The hits one shot of a skill lands on a lone unit, as the policy counts them (0 outside the skills).
+    static double shotHits(int skill);
+    // What a second of held fire with a skill at a level is worth to the policy, in skill power.
+    static double fireWorth(int skill, int lv);
     // The highest-numbered learned skill (the next one is the one to open).
     static int highestLearned();
     // The main scene's managers are all up (a quiet look, so the loading screen logs no missing

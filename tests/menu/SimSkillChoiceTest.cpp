@@ -15,9 +15,10 @@ protected:
         levels = LevelManager::instance();
         data = DataManager::instance();
         ASSERT_TRUE(levels && data);
-        // Skill 4 raised to level 40, skill 5 just opened; the staff finished, so only skills compete.
-        for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) data->setSkillLv(s, s < 4 ? 1 : 0);
-        data->setSkillLv(kOld, 40);
+        // Skill 3 raised to level 60, skill 4 just opened, the others not learned (so they offer no cheaper
+        // levels); the staff finished, so only the two skills compete.
+        for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) data->setSkillLv(s, 0);
+        data->setSkillLv(kOld, kOldLv);
         data->setSkillLv(kNew, 1);
         rec().lvWeapon = GameDef::DEF_WEAPON_SIZE - 1;
         rec().mpMax = 1e12;
@@ -25,12 +26,13 @@ protected:
         rec().ruby = 0;
         menu()->refresh();
     }
-    static constexpr int kOld = 4, kNew = 5;
+    static constexpr int kOld = 3, kOldLv = 60, kNew = 4;
+    static double worth(int skill, int lv) { return SimPolicy::fireWorth(skill, lv); }
 };
 
 TEST_F(SimSkillChoiceTest, OldSkillFiredNewOneRaisedWhileCheapThenTakenUpOnceBetter) {
-    // Skill 4 hits one unit a shot, skill 5's lightning three: level 1 of skill 5 is ten times weaker.
-    ASSERT_GT(levels->getSkillPower(kOld, 40), 5 * 3 * levels->getSkillPower(kNew, 1));
+    // Skill 4 at level 1 is worth a tenth of skill 3 at level 60.
+    ASSERT_GT(worth(kOld, kOldLv), 10 * worth(kNew, 1));
     EXPECT_EQ(SimPolicy::chosenSkill(), kOld);
     std::optional<SimPolicy::Choice> best = SimPolicy::bestUpgrade();
     ASSERT_TRUE(best.has_value());
@@ -46,7 +48,7 @@ TEST_F(SimSkillChoiceTest, OldSkillFiredNewOneRaisedWhileCheapThenTakenUpOnceBet
         tick();
     }
     EXPECT_EQ(data->getSkillLv(kNew), 2);
-    EXPECT_EQ(data->getSkillLv(kOld), 40);
+    EXPECT_EQ(data->getSkillLv(kOld), kOldLv);
     EXPECT_EQ(player.upgradesBought(), 1);
     EXPECT_EQ(SimPolicy::chosenSkill(), kOld);
 
@@ -56,7 +58,7 @@ TEST_F(SimSkillChoiceTest, OldSkillFiredNewOneRaisedWhileCheapThenTakenUpOnceBet
     for (int lv = 2; lv < 60 && !switchedAt; ++lv) {
         data->setSkillLv(kNew, lv);
         best = SimPolicy::bestUpgrade();
-        const bool better = 3 * levels->getSkillPower(kNew, lv) > levels->getSkillPower(kOld, 40);
+        const bool better = worth(kNew, lv) > worth(kOld, kOldLv);
         if (!better) {
             ASSERT_TRUE(best.has_value()) << lv;
             EXPECT_EQ(best->skill, kNew) << lv;
@@ -76,7 +78,7 @@ TEST_F(SimSkillChoiceTest, ShotABarCannotPayForIsNotChosen) {
     data->setSkillLv(kNew, 60);
     EXPECT_EQ(SimPolicy::chosenSkill(), kNew);
     rec().mpMax = levels->getMPBySkill(kNew, 60) * 0.99;
-    ASSERT_GE(rec().mpMax, levels->getMPBySkill(kOld, 40));
+    ASSERT_GE(rec().mpMax, levels->getMPBySkill(kOld, kOldLv));
     EXPECT_EQ(SimPolicy::chosenSkill(), kOld);
 }
 

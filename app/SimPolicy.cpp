@@ -307,22 +307,20 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         double advantage = 0;
     };
     static Path paths[GameDef::DEF_SKILL_SIZE];
-    const double firedStep =
-        lv > 0 ? (worthOf(*levels, s, lv + 1) - worthOf(*levels, s, lv)) / levels->getSkillUpgradePrice(s, lv)
-               : 0;
-    const double perWorth = base / worthOf(*levels, s, std::max(lv, 1));
-    for (int n = 0; n < GameDef::DEF_SKILL_SIZE && firedStep > 0 && std::isfinite(perWorth); ++n) {
+    for (int n = 0; n < GameDef::DEF_SKILL_SIZE && lv > 0; ++n) {
         const int from = data->getSkillLv(n);
-        if (n == s || from <= 0 || levels->getMPBySkill(n, from) > cur.mpMax) continue;
+        if (n == s || from <= 0) continue;
         Path& p = paths[n];
         if (p.fired != s || p.firedLv != lv || p.lv != from)
             p = {s, lv, from, pathAdvantage(*levels, n, from, s, lv)};
-        if (p.advantage <= 1) continue;
+        if (p.advantage <= 1 || levels->getMPBySkill(n, from) > cur.mpMax) continue;
+        const double firedStep = (worthOf(*levels, s, lv + 1) - worthOf(*levels, s, lv)) /
+                                 levels->getSkillUpgradePrice(s, lv) * base / worthOf(*levels, s, lv);
         Choice r;
         r.kind = Choice::Kind::SkillRaise;
         r.skill = n;
         r.coinPrice = levels->getSkillUpgradePrice(n, from);
-        consider(r, std::min(p.advantage, 1e300) * firedStep * perWorth, 1.0);
+        consider(r, std::min(p.advantage, 1e300) * firedStep, 1.0);
     }
     return best;
 }

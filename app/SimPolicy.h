@@ -11,12 +11,12 @@
 
 // A player in code for the balance simulator. It only ever acts through the input queue, the way a
 // finger would (so an input record of a simulated game replays it): in battle it holds fire on the
-// nearest threat with the learned skill whose shot is worth most, switches auto fire on, takes the retry
+// nearest threat with the learned skill whose held fire is worth most, switches auto fire on, takes the retry
 // refill when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it
 // opens the next skill as soon as the rubies allow and buys the upgrade with the largest gain per coin in
-// what a shot is worth, and enters boss, arena and hero fights once it has the level their popups recommend
-// and whenever the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill
-// for three minutes is left through the pause popup.
+// what held fire is worth, and enters boss, arena and hero fights once it has the level their popups
+// recommend and whenever the game lets it (tries, cool-downs), else the best normal stage; a side battle
+// without a kill for three minutes is left through the pause popup.
 //
 // A skill is valued by the damage a second of held fire deals: its missile damage times the hits one shot
 // lands on a lone unit (a small table measured in a headless battle: 1 for the plain shot and the single

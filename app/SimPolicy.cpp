@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "balance/LevelManager.h"
@@ -132,6 +133,53 @@ template <class Change, class Undo> double damageWith(int skill, Change change, 
     return d;
 }
 
+// Hits one shot of each skill lands on a lone unit that outlives it (a boss, the last unit of a stage),
+// as a headless battle measures them (SimShotHitsTest): one for the plain shot and the single bursts
+// (skills 0, 3, 8), two for the line burst of skill 1, and many for the shots that keep striking while
+// they fly or stand: the bouncing shot with its trail of bursts (2), the sparks (4), the lingering
+// lightning (5), the homing sparks (6), the strikes along the flight (7) and the strikes for four seconds
+// (9). A skill's power is per hit, so a shot deals its damage times these hits.
+constexpr double kShotHits[GameDef::DEF_SKILL_SIZE] = {1, 2, 6.75, 1, 16.75, 9.4, 51, 13, 1, 27};
+
+// Hits a second of held fire lands: the shot's hits over the battle's interval between two manual shots
+// (longer for skills 4, 6, 7 and 9). Auto fire's period is the same for every skill.
+double hitsPerSecond(int skill) {
+    const bool slow = skill == 4 || skill == 6 || skill == 7 || skill == 9;
+    return kShotHits[skill] / (slow ? GameDef::DEF_FIRE_TERM_LIMIT_L : GameDef::DEF_FIRE_TERM_LIMIT);
+}
+
+// What a second of held fire with a skill at a level is worth, in skill power (the player's own power
+// multiplies every skill alike).
+double worthOf(const LevelManager& levels, int skill, int lv) {
+    return hitsPerSecond(skill) * levels.getSkillPower(skill, lv);
+}
+
+// How much better the coins of a path of levels of skill n do than the same coins spent on the fired
+// skill s, at the best point of the path from where n overtakes s to ten levels past it: what n's fire is
+// then worth beyond s's now, over what s's fire would be worth beyond now (its levels bought whole from
+// the same coins, the last one in part). Zero when n does not overtake s within the levels looked at.
+double pathAdvantage(const LevelManager& levels, int n, int fromN, int s, int fromS) {
+    constexpr int kLevels = 400, kPast = 10;
+    const double now = worthOf(levels, s, fromS);
+    double coins = 0, spent = 0, best = 0;
+    int fired = fromS, overtaken = -1;
+    for (int l = fromN; l < fromN + kLevels && (overtaken < 0 || l <= overtaken + kPast); ++l) {
+        coins += levels.getSkillUpgradePrice(n, l);
+        if (!std::isfinite(coins)) break;
+        while (fired < fromS + 4 * kLevels && spent + levels.getSkillUpgradePrice(s, fired) <= coins)
+            spent += levels.getSkillUpgradePrice(s, fired++);
+        const double ahead = worthOf(levels, n, l + 1) - now;
+        if (ahead <= 0) continue;
+        if (overtaken < 0) overtaken = l;
+        const double part = (coins - spent) / levels.getSkillUpgradePrice(s, fired);
+        const double whole = worthOf(levels, s, fired);
+        const double then = whole + part * (worthOf(levels, s, fired + 1) - whole) - now;
+        if (then <= 0) return std::numeric_limits<double>::infinity();
+        best = std::max(best, ahead / then);
+    }
+    return best;
+}
+
 } // namespace
 
 bool SimPolicy::gameReady() {
@@ -150,12 +198,54 @@ bool SimPolicy::gameReady() {
     return scenes.isLive() && units.isLive() && game.isLive() && levels.isLive() && DataManager::hasCur();
 }
 
-int SimPolicy::chosenSkill() {
+double SimPolicy::shotHits(int skill) {
+    return skill >= 0 && skill < GameDef::DEF_SKILL_SIZE ? kShotHits[skill] : 0;
+}
+
+double SimPolicy::fireWorth(int skill, int lv) {
+    const LevelManager* levels = LevelManager::instance();
+    return levels && skill >= 0 && skill < GameDef::DEF_SKILL_SIZE ? ::worthOf(*levels, skill, lv) : 0;
+}
+
+int SimPolicy::highestLearned() {
     const DataManager* data = DataManager::instance();
     if (!data) return 0;
     for (int s = GameDef::DEF_SKILL_SIZE - 1; s > 0; --s)
         if (data->getSkillLv(s) > 0) return s;
     return 0;
+}
+
+int SimPolicy::chosenSkill() {
+    const DataManager* data = DataManager::instance();
+    const LevelManager* levels = LevelManager::instance();
+    if (!data || !levels || !DataManager::hasCur()) return 0;
+    const GameData& cur = DataManager::cur();
+    // Decided again only when a skill level or the mana bar changes (asked every tick in battle).
+    static int seenLv[GameDef::DEF_SKILL_SIZE] = {};
+    static double seenMp = -1;
+    static int chosen = 0;
+    bool same = seenMp == cur.mpMax;
+    for (int s = 0; s < GameDef::DEF_SKILL_SIZE; ++s) {
+        const int lv = data->getSkillLv(s);
+        same = same && seenLv[s] == lv;
+        seenLv[s] = lv;
+    }
+    seenMp = cur.mpMax;
+    if (same) return chosen;
+    // The learned skill whose shot is worth most on a crowd, among those a full bar can pay for; on a tie
+    // the newer one.
+    chosen = 0;
+    double best = worthOf(*levels, 0, std::max(data->getSkillLv(0), 1));
+    for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) {
+        const int lv = data->getSkillLv(s);
+        if (lv <= 0 || levels->getMPBySkill(s, lv) > cur.mpMax) continue;
+        const double worth = worthOf(*levels, s, lv);
+        if (worth >= best) {
+            best = worth;
+            chosen = s;
+        }
+    }
+    return chosen;
 }
 
 double SimPolicy::refillPrice() {
@@ -169,9 +259,9 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
     if (!levels || !data || !DataManager::hasCur()) return std::nullopt;
     GameData& cur = DataManager::cur();
     const int s = chosenSkill();
-    // The next skill costs rubies only and changes the kind of shot: opened as soon as it is affordable.
-    for (int n = s + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
-        if (data->getSkillLv(n) > 0) continue;
+    // The next skill costs rubies only: opened as soon as it is affordable (it is fired once it is the
+    // better shot, raised before that while its levels are cheap).
+    for (int n = highestLearned() + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
         Choice open;
         open.kind = Choice::Kind::SkillOpen;
         open.skill = n;
@@ -179,12 +269,12 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         if (canAfford(open)) return open;
         break;
     }
-    const double base = levels->getMissileDamage(s);
+    const double base = levels->getMissileDamage(s) * hitsPerSecond(s);
     std::optional<Choice> best;
     // Coins can be saved up for the best buy; rubies the staff also wants cannot be earned by waiting in
     // the same way, so a buy the rubies do not cover is passed over.
-    auto consider = [&](Choice c, double damage) {
-        c.gainPerCoin = (damage - base) / std::max(c.coinPrice, 1.0);
+    auto consider = [&](Choice c, double gain, double coins) {
+        c.gainPerCoin = gain / std::max(coins, 1.0);
         if (!std::isfinite(c.gainPerCoin) || c.gainPerCoin <= 0) return;
         if (c.kind == Choice::Kind::Weapon ? cur.ruby <= c.rubyPrice : cur.ruby < c.rubyPrice) return;
         if (!best || c.gainPerCoin > best->gainPerCoin) best = c;
@@ -194,8 +284,9 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         Choice w;
         w.coinPrice = levels->getWeaponUpgradeNeedCoinByLv(g);
         w.rubyPrice = levels->getWeaponUpgradeNeedRubyByLv(g);
-        consider(w, damageWith(
-                        s, [&] { cur.lvWeapon = g + 1; }, [&] { cur.lvWeapon = g; }));
+        const double d = damageWith(
+            s, [&] { cur.lvWeapon = g + 1; }, [&] { cur.lvWeapon = g; });
+        consider(w, d * hitsPerSecond(s) - base, w.coinPrice);
     }
     const int lv = data->getSkillLv(s);
     if (lv > 0) {
@@ -203,8 +294,33 @@ std::optional<SimPolicy::Choice> SimPolicy::bestUpgrade() {
         r.kind = Choice::Kind::SkillRaise;
         r.skill = s;
         r.coinPrice = levels->getSkillUpgradePrice(s, lv);
-        consider(r, damageWith(
-                        s, [&] { data->setSkillLv(s, lv + 1); }, [&] { data->setSkillLv(s, lv); }));
+        const double d = damageWith(
+            s, [&] { data->setSkillLv(s, lv + 1); }, [&] { data->setSkillLv(s, lv); });
+        consider(r, d * hitsPerSecond(s) - base, r.coinPrice);
+    }
+    // A weaker learned skill competes through its path of levels: when the coins of that path do better
+    // on it than on the fired skill (see pathAdvantage), its next level is the buy, at the fired skill's
+    // own gain per coin times that advantage. The advantage depends on the two skills' levels only and
+    // is kept until one of them changes (the menu asks for the best buy every tick).
+    struct Path {
+        int fired = -1, firedLv = -1, lv = -1;
+        double advantage = 0;
+    };
+    static Path paths[GameDef::DEF_SKILL_SIZE];
+    for (int n = 0; n < GameDef::DEF_SKILL_SIZE && lv > 0; ++n) {
+        const int from = data->getSkillLv(n);
+        if (n == s || from <= 0) continue;
+        Path& p = paths[n];
+        if (p.fired != s || p.firedLv != lv || p.lv != from)
+            p = {s, lv, from, pathAdvantage(*levels, n, from, s, lv)};
+        if (p.advantage <= 1 || levels->getMPBySkill(n, from) > cur.mpMax) continue;
+        const double firedStep = (worthOf(*levels, s, lv + 1) - worthOf(*levels, s, lv)) /
+                                 levels->getSkillUpgradePrice(s, lv) * base / worthOf(*levels, s, lv);
+        Choice r;
+        r.kind = Choice::Kind::SkillRaise;
+        r.skill = n;
+        r.coinPrice = levels->getSkillUpgradePrice(n, from);
+        consider(r, std::min(p.advantage, 1e300) * firedStep, 1.0);
     }
     return best;
 }
@@ -235,11 +351,8 @@ std::optional<SimPolicy::StoneChoice> SimPolicy::nextStone() {
             reserve += levels->getWeaponUpgradeNeedRubyByLv(cur.lvWeapon);
         if (power >= 0) {
             // A reroll waits for the next skill's price on top, and stops once no roll can beat the slot.
-            for (int n = chosenSkill() + 1; n < GameDef::DEF_SKILL_SIZE; ++n) {
-                if (data->getSkillLv(n) > 0) continue;
+            if (const int n = highestLearned() + 1; n < GameDef::DEF_SKILL_SIZE)
                 reserve += levels->getSkillOpenPrice(n);
-                break;
-            }
             if (power >= int(levels->STONE_MAX[top - 1])) reserve = 1e300;
         }
         if (cur.ruby >= LevelManager::STONE_GET_PRICE + reserve) return StoneChoice{Family::Dragon, slot};

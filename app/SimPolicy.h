@@ -11,12 +11,23 @@
 
 // A player in code for the balance simulator. It only ever acts through the input queue, the way a
 // finger would (so an input record of a simulated game replays it): in battle it holds fire on the
-// nearest threat with the strongest skill it has learned, switches auto fire on, takes the retry refill
-// when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it buys the
-// upgrade with the largest gain in missile damage per coin, opens the next skill as soon as the rubies
-// allow, and enters boss, arena and hero fights once it has the level their popups recommend and whenever
-// the game lets it (tries, cool-downs), else the best normal stage; a side battle without a kill for three
-// minutes is left through the pause popup.
+// nearest threat with the learned skill whose held fire is worth most, switches auto fire on, takes the retry
+// refill when the rubies cover it and goes home otherwise, and takes the plain reward; on the menu it
+// opens the next skill as soon as the rubies allow and buys the upgrade with the largest gain per coin in
+// what held fire is worth, and enters boss, arena and hero fights once it has the level their popups
+// recommend and whenever the game lets it (tries, cool-downs), else the best normal stage; a side battle
+// without a kill for three minutes is left through the pause popup.
+//
+// A skill is valued by the damage a second of held fire deals: its missile damage times the hits one shot
+// lands on a lone unit (a small table measured in a headless battle: 1 for the plain shot and the single
+// bursts, 2 for the line burst, 7 to 51 for the skills that keep striking while they fly or stand), over
+// the interval between two manual shots (0.38 s for skills 4, 6, 7 and 9, else 0.2 s); the skill fired is
+// the learned one worth most whose shot a full bar can pay for. So a newly opened skill, which starts at
+// level 1, is not fired while a skill raised for hours is worth more. A weaker learned skill competes for
+// coins through its path of levels: the coins of every level up to where it overtakes the fired skill (and
+// up to ten levels past it), against what the same coins would add to the fired skill. When the path does
+// better, its next level is bought (priced at the fired skill's gain per coin times that advantage, so
+// the staff still competes); once it is worth more, it is fired.
 //
 // With stones (the default) it also rolls power stones by tapping their slots and answering Yes: an empty
 // dragon slot is filled once a boss is beaten and the rubies cover 40 plus a reserve (a normal stage's
@@ -65,8 +76,14 @@ public:
     };
     static std::optional<Choice> bestUpgrade();
     static bool canAfford(const Choice& choice);
-    // The strongest learned skill (the one the policy fires).
+    // The learned skill whose held fire is worth most (the one the policy fires).
     static int chosenSkill();
+    // The hits one shot of a skill lands on a lone unit, as the policy counts them (0 outside the skills).
+    static double shotHits(int skill);
+    // What a second of held fire with a skill at a level is worth to the policy, in skill power.
+    static double fireWorth(int skill, int lv);
+    // The highest-numbered learned skill (the next one is the one to open).
+    static int highestLearned();
     // The main scene's managers are all up (a quiet look, so the loading screen logs no missing
     // manager); checked again at most once a second while they are not.
     static bool gameReady();

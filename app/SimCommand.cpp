@@ -190,7 +190,7 @@ std::string simPlotScript() {
     return R"gp(# Plots of a balance simulation folder: gnuplot -c plot.gp DIR (DIR holds seed-*/stages.csv).
 # Columns: 1 hours, 2 mode, 3 stage, 4 seconds, 5 shots, 6 mana_spent, 7 refills, 8 failures, 9 kills,
 # 10 coins_earned, 11 coins_spent, 12 rubies_earned, 13 rubies_spent, 14 level, 15 exp, 16 upgrades,
-# 17 next_weapon_coin, 18 next_skill_coin.
+# 17 next_weapon_coin, 18 next_skill_coin, 19 skill (the one fired, from 1), 20 skill_level.
 dir = (ARG1 eq "") ? "." : ARG1
 files = system("ls " . dir . "/seed-*/stages.csv 2>/dev/null")
 set terminal png size 1200,800
@@ -205,6 +205,13 @@ set title "Normal stage reached against hours played"
 set xlabel "hours played"
 set ylabel "stage"
 plot for [f in files] f skip 1 using 1:(normal($3)) with lines title seedname(f)
+
+set output dir . "/skill_by_hours.png"
+set title "Skill fired (from 1) against hours played"
+set ylabel "skill"
+set yrange [0:11]
+plot for [f in files] f skip 1 using 1:(normal($19)) with steps title seedname(f)
+set yrange [*:*]
 
 set output dir . "/income_and_prices.png"
 set title "Coins earned (running total) against the next upgrade prices"

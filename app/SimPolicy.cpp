@@ -159,11 +159,14 @@ double worthOf(const LevelManager& levels, int skill, int lv) {
 // then worth beyond s's now, over what s's fire would be worth beyond now (its levels bought whole from
 // the same coins, the last one in part). Zero when n does not overtake s within the levels looked at.
 double pathAdvantage(const LevelManager& levels, int n, int fromN, int s, int fromS) {
+    // A skill opened late starts hundreds of levels behind the fired one: the path may run as many levels
+    // as the fired skill has, and 400 more.
     constexpr int kLevels = 400, kPast = 10;
+    const int last = fromN + std::max(kLevels, fromS - fromN + kLevels);
     const double now = worthOf(levels, s, fromS);
     double coins = 0, spent = 0, best = 0;
     int fired = fromS, overtaken = -1;
-    for (int l = fromN; l < fromN + kLevels && (overtaken < 0 || l <= overtaken + kPast); ++l) {
+    for (int l = fromN; l < last && (overtaken < 0 || l <= overtaken + kPast); ++l) {
         coins += levels.getSkillUpgradePrice(n, l);
         if (!std::isfinite(coins)) break;
         while (fired < fromS + 4 * kLevels && spent + levels.getSkillUpgradePrice(s, fired) <= coins)

@@ -65,7 +65,7 @@ void StageLog::end(int64_t tick, int upgrades) {
           << "," << csvNumber(m_coin.spent) << "," << csvNumber(m_ruby.earned) << ","
           << csvNumber(m_ruby.spent) << "," << m_level << "," << csvNumber(m_exp) << ","
           << (upgrades - m_upgradesBefore) << "," << csvNumber(m_weaponPrice) << ","
-          << csvNumber(m_skillPrice) << "\n";
+          << csvNumber(m_skillPrice) << "," << (m_pricedSkill + 1) << "," << m_pricedSkillLv << "\n";
     m_coin = Money{};
     m_ruby = Money{};
     m_upgradesBefore = upgrades;

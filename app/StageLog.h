@@ -11,7 +11,7 @@ class StageLog {
 public:
     static constexpr const char* kHeader =
         "hours,mode,stage,seconds,shots,mana_spent,refills,failures,kills,coins_earned,coins_spent,"
-        "rubies_earned,rubies_spent,level,exp,upgrades,next_weapon_coin,next_skill_coin";
+        "rubies_earned,rubies_spent,level,exp,upgrades,next_weapon_coin,next_skill_coin,skill,skill_level";
 
     // Writes the header line unless `header` is false (a log that goes on).
     explicit StageLog(std::ostream& out, bool header = true);

@@ -73,11 +73,13 @@ TEST(Sim, SameSeedSameGameAndItsInputRecordReplaysIt) {
     // Normal stages in the order played; a stage followed by the next one was cleared by firing at units.
     std::vector<size_t> normal;
     for (size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), 18u) << "row " << i;
+        ASSERT_EQ(rows[i].size(), 20u) << "row " << i;
         if (rows[i][1] == "normal") normal.push_back(i);
     }
     ASSERT_FALSE(normal.empty());
     EXPECT_EQ(rows[normal[0]][2], "1") << "a new player starts at stage 1";
+    EXPECT_EQ(rows[normal[0]][18], "1") << "with the first skill, the only one learned";
+    EXPECT_EQ(rows[normal[0]][19], "1");
     int lastStage = 0, cleared = 0;
     for (size_t n = 0; n + 1 < normal.size(); ++n) {
         const auto& row = rows[normal[n]];
@@ -151,8 +153,8 @@ TEST(Sim, ParallelSeedsAndThePlots) {
     EXPECT_EQ(readFile(alone.path() / "seed-5/stages.csv"), five);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "plot.gp"));
     if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "gnuplot is not installed";
-    for (const char* png : {"stage_by_hours.png", "income_and_prices.png", "seconds_per_stage.png",
-                            "failures_per_100_stages.png"}) {
+    for (const char* png : {"stage_by_hours.png", "skill_by_hours.png", "income_and_prices.png",
+                            "seconds_per_stage.png", "failures_per_100_stages.png"}) {
         const std::string bytes = readFile(dir.path() / png);
         EXPECT_GT(bytes.size(), 1000u) << png;
         EXPECT_EQ(bytes.substr(1, 3), "PNG") << png;

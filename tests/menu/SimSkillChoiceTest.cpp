@@ -82,4 +82,39 @@ TEST_F(SimSkillChoiceTest, ShotABarCannotPayForIsNotChosen) {
     EXPECT_EQ(SimPolicy::chosenSkill(), kOld);
 }
 
+// A skill opened late starts hundreds of levels behind the fired one; its cheap levels are still the buy
+// when they lead past the fired skill.
+TEST_F(SimSkillChoiceTest, SkillOpenedFarBehindIsStillRaised) {
+    data->setSkillLv(kOld, 700);
+    rec().mpMax = 1e300;
+    ASSERT_EQ(SimPolicy::chosenSkill(), kOld);
+    const std::optional<SimPolicy::Choice> best = SimPolicy::bestUpgrade();
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(best->kind, SimPolicy::Choice::Kind::SkillRaise);
+    EXPECT_EQ(best->skill, kNew);
+}
+
+// The skill table: from the third skill on, each skill overtakes the one before it for fewer coins than
+// the one before cost, at any budget, and a second of its fire then costs no more mana per damage.
+TEST_F(SimSkillChoiceTest, EveryLaterSkillOvertakesTheOneBeforeForFewerCoins) {
+    auto coinsTo = [&](int skill, int lv) {
+        double coins = 0;
+        for (int l = 1; l < lv; ++l) coins += levels->getSkillUpgradePrice(skill, l);
+        return coins;
+    };
+    auto manaPerDamage = [&](int skill, int lv) {
+        return levels->getMPBySkill(skill, lv) /
+               (SimPolicy::shotHits(skill) * levels->getSkillPower(skill, lv));
+    };
+    for (int n = 3; n < GameDef::DEF_SKILL_SIZE; ++n) {
+        for (const int oldLv : {100, 400, 1500}) {
+            int lv = 1;
+            while (lv < 4 * oldLv && worth(n, lv) <= worth(n - 1, oldLv)) ++lv;
+            ASSERT_GT(worth(n, lv), worth(n - 1, oldLv)) << "skill " << n << " at " << oldLv;
+            EXPECT_LT(coinsTo(n, lv), coinsTo(n - 1, oldLv)) << "skill " << n << " at " << oldLv;
+            EXPECT_LE(manaPerDamage(n, lv), manaPerDamage(n - 1, oldLv)) << "skill " << n << " at " << oldLv;
+        }
+    }
+}
+
 } // namespace

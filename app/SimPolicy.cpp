@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Widgets.h"
+#include "menu/sceneMenu.h"
 
 namespace {
 
@@ -344,7 +345,8 @@ std::optional<SimPolicy::StoneChoice> SimPolicy::nextStone() {
         return w;
     };
 
-    if (cur.bossMax > 0) {
+    // A roll the menu allows, and rubies left for a reserve (below).
+    if (sceneMenu::dragonStoneRefusal(cur).empty()) {
         const auto [slot, power] = weakest(3, DataManager::getStoneType,
                                            [](int i) { return double(DataManager::getStonePower(i)); });
         const int nick = levels->getBossNickName();
@@ -360,14 +362,13 @@ std::optional<SimPolicy::StoneChoice> SimPolicy::nextStone() {
         }
         if (cur.ruby >= LevelManager::STONE_GET_PRICE + reserve) return StoneChoice{Family::Dragon, slot};
     }
-    if (static_cast<int64_t>(cur.lv) + 1 >= LevelManager::MANA_STONE_LIMIT_LEVEL && cur.timeManaStone <= 0) {
+    if (sceneMenu::manaStoneRefusal(cur).empty()) {
         const auto [slot, mana] =
             weakest(2, DataManager::getManaType, [](int i) { return double(DataManager::getManaMana(i)); });
         (void)mana;
         return StoneChoice{Family::Mana, slot};
     }
-    if (cur.winCntArena > LevelManager::SOUL_STONE_START_MIN &&
-        cur.arenaPoint >= LevelManager::SOUL_GET_PRICE) {
+    if (sceneMenu::soulStoneRefusal(cur).empty()) {
         const auto [slot, sum] = weakest(3, DataManager::getSoulType, [](int i) {
             return double(DataManager::getSoulCoin(i)) + DataManager::getSoulRuby(i) +
                    DataManager::getSoulLv(i);

@@ -22,6 +22,7 @@ class BossPopup;
 class BossInfoPopup;
 class HeroPopup;
 class ArenaPopup;
+struct GameData;
 
 // The menu controller: the screen between battles. It keeps the header (level, coin, ruby, dragons
 // beaten), runs the real-time timers and their countdown labels every frame, answers the Back key, and
@@ -188,6 +189,11 @@ public:
     // --- power stones ---
     // The picture index of a stone of a grade, the same for all three families.
     static int rollStonePicture(int grade);
+    // Why a roll of each family is refused for this record: the text key of the refusal, in the order the
+    // slot buttons check them; empty when a roll may go ahead.
+    static std::string_view dragonStoneRefusal(const GameData& cur);
+    static std::string_view manaStoneRefusal(const GameData& cur);
+    static std::string_view soulStoneRefusal(const GameData& cur);
     // Dragon stones: 40 ruby a roll, once a dragon is beaten; the grade grows with the boss wins.
     void refreshPopupWeaponStone() override;
     void onClickPopupWeaponDragonStone(int i);

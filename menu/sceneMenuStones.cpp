@@ -148,12 +148,16 @@ void sceneMenu::refreshPopupWeaponStone() {
                                                 std::to_string(std::min(b, GameDef::DEF_BOSS_SIZE)) + grade);
 }
 
+std::string_view sceneMenu::dragonStoneRefusal(const GameData& cur) {
+    if (cur.ruby < LevelManager::STONE_GET_PRICE) return "NOT_ENOUGHT_RUBY";
+    if (cur.bossMax <= 0) return "DRAGON_KILL_NEED";
+    return {};
+}
+
 void sceneMenu::onClickPopupWeaponDragonStone(int i) {
     if (isMenuInputBlocked() || i < 0 || i >= DRAGON_SLOTS) return;
-    const GameData& cur = DataManager::cur();
-    if (cur.ruby < LevelManager::STONE_GET_PRICE)
-        return message(GameDef::PopupMsgType_Ok, I18NManager::Get("NOT_ENOUGHT_RUBY"));
-    if (cur.bossMax <= 0) return message(GameDef::PopupMsgType_Ok, I18NManager::Get("DRAGON_KILL_NEED"));
+    if (const std::string_view refusal = dragonStoneRefusal(DataManager::cur()); !refusal.empty())
+        return message(GameDef::PopupMsgType_Ok, I18NManager::Get(refusal));
     confirm("DRAGON_STONE_GET", this, &sceneMenu::setBuyStone, i);
 }
 
@@ -162,7 +166,7 @@ void sceneMenu::setBuyStone(int i) {
     if (!levels || i < 0 || i >= DRAGON_SLOTS) return;
     GameData& cur = DataManager::cur();
     // Checked again: the answer may come after the rubies were spent elsewhere.
-    if (cur.ruby < LevelManager::STONE_GET_PRICE || cur.bossMax <= 0) return;
+    if (!dragonStoneRefusal(cur).empty()) return;
     const int min = levels->getBossNickName();
     const int max = std::min(std::max(cur.bossMax, min), GameDef::DEF_BOSS_SIZE);
     const int g = rollGrade(min, max, kDragonRate, GameDef::DEF_BOSS_SIZE);
@@ -195,15 +199,23 @@ void sceneMenu::refreshPopupWeaponManaStone() {
              a > 1 ? "1" + grade + "~" + std::to_string(a) + grade : "1" + grade);
 }
 
+std::string_view sceneMenu::manaStoneRefusal(const GameData& cur) {
+    if (static_cast<long long>(cur.lv) + 1 < LevelManager::MANA_STONE_LIMIT_LEVEL)
+        return "MANA_STONE_START_MIN";
+    if (cur.timeManaStone > 0) return "TIME_LIMIT";
+    return {};
+}
+
 void sceneMenu::onClickPopupWeaponManaStone(int i) {
     if (isMenuInputBlocked() || i < 0 || i >= MANA_SLOTS) return;
     SoundManager::playSFX("click");
-    const GameData& cur = DataManager::cur();
-    if (static_cast<long long>(cur.lv) + 1 < LevelManager::MANA_STONE_LIMIT_LEVEL)
-        return notice(I18NManager::Format(I18NManager::Get("MANA_STONE_START_MIN"),
-                                          {std::to_string(LevelManager::MANA_STONE_LIMIT_LEVEL)}));
-    if (cur.timeManaStone > 0) return notice(I18NManager::Get("TIME_LIMIT"));
-    confirm("MANA_STONE_GET", this, &sceneMenu::setBuyMana, i);
+    const std::string_view refusal = manaStoneRefusal(DataManager::cur());
+    if (refusal.empty()) return confirm("MANA_STONE_GET", this, &sceneMenu::setBuyMana, i);
+    // Both refusals are short notices, not messages; the level one names the level.
+    notice(refusal == "MANA_STONE_START_MIN"
+               ? I18NManager::Format(I18NManager::Get(refusal),
+                                     {std::to_string(LevelManager::MANA_STONE_LIMIT_LEVEL)})
+               : I18NManager::Get(refusal));
 }
 
 void sceneMenu::setBuyMana(int i) {
@@ -211,8 +223,7 @@ void sceneMenu::setBuyMana(int i) {
     if (!levels || i < 0 || i >= MANA_SLOTS) return;
     GameData& cur = DataManager::cur();
     // Checked again, so a second Yes on a stale box cannot skip the cooldown.
-    if (static_cast<long long>(cur.lv) + 1 < LevelManager::MANA_STONE_LIMIT_LEVEL || cur.timeManaStone > 0)
-        return;
+    if (!manaStoneRefusal(cur).empty()) return;
     const int g = rollGrade(1, std::max(levels->getManaNickName(), 1), kManaRate, GameDef::DEF_BOSS_SIZE);
     DataManager::setManaType(i, rollStonePicture(g));
     DataManager::setManaGrade(i, g);
@@ -272,21 +283,22 @@ void sceneMenu::refreshPopupSoulStone() {
                                              I18NManager::Get("GRADE"));
 }
 
+std::string_view sceneMenu::soulStoneRefusal(const GameData& cur) {
+    if (cur.winCntArena <= LevelManager::SOUL_STONE_START_MIN) return "SOUL_STONE_START_MIN";
+    if (cur.arenaPoint < LevelManager::SOUL_GET_PRICE) return "SOUL_STONE_NEED";
+    return {};
+}
+
 void sceneMenu::onClickPopupArenaSoulStone(int i) {
     if (isMenuInputBlocked() || i < 0 || i >= SOUL_SLOTS) return;
-    const GameData& cur = DataManager::cur();
-    if (cur.winCntArena <= LevelManager::SOUL_STONE_START_MIN)
-        return message(
-            GameDef::PopupMsgType_Ok,
-            I18NManager::Format(I18NManager::Get("SOUL_STONE_START_MIN"),
-                                {Util::GetColorText(std::to_string(LevelManager::SOUL_STONE_START_MIN),
-                                                    GameDef::DEF_COIN_COLOR)}));
-    if (cur.arenaPoint < LevelManager::SOUL_GET_PRICE)
-        return message(GameDef::PopupMsgType_Ok,
-                       I18NManager::Format(I18NManager::Get("SOUL_STONE_NEED"),
-                                           {Util::GetColorText(std::to_string(LevelManager::SOUL_GET_PRICE),
-                                                               GameDef::DEF_COIN_COLOR)}));
-    confirm("SOUL_STONE_GET", this, &sceneMenu::setBuySoul, i);
+    const std::string_view refusal = soulStoneRefusal(DataManager::cur());
+    if (refusal.empty()) return confirm("SOUL_STONE_GET", this, &sceneMenu::setBuySoul, i);
+    // Each refusal names its number (the wins to pass, the points a roll costs), coin-coloured.
+    const int number =
+        refusal == "SOUL_STONE_START_MIN" ? LevelManager::SOUL_STONE_START_MIN : LevelManager::SOUL_GET_PRICE;
+    message(GameDef::PopupMsgType_Ok,
+            I18NManager::Format(I18NManager::Get(refusal),
+                                {Util::GetColorText(std::to_string(number), GameDef::DEF_COIN_COLOR)}));
 }
 
 void sceneMenu::setBuySoul(int i) {
@@ -294,9 +306,7 @@ void sceneMenu::setBuySoul(int i) {
     if (!levels || i < 0 || i >= SOUL_SLOTS) return;
     GameData& cur = DataManager::cur();
     // Checked again: the answer may come after the points were spent elsewhere.
-    if (cur.winCntArena <= LevelManager::SOUL_STONE_START_MIN ||
-        cur.arenaPoint < LevelManager::SOUL_GET_PRICE)
-        return;
+    if (!soulStoneRefusal(cur).empty()) return;
     const int g = rollGrade(levels->getSoulNickName(), GameDef::DEF_ARENA_SOUL_MAX, kSoulRate,
                             GameDef::DEF_ARENA_SOUL_MAX);
     DataManager::setSoulType(i, rollStonePicture(g));

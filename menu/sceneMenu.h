@@ -249,6 +249,5 @@ private:
     void advanceTimers(bool& arenaOut, bool& bossOut, bool& heroFlag, bool& cloudOut, bool& bookOut);
     void bindStoneSlots(engine::LayoutBinder& binder, std::string_view family, std::span<StoneSlot> slots,
                         engine::Handle<engine::Text>& range);
-    void bindSlotClick(engine::LayoutBinder& binder, std::string name, void (sceneMenu::*fn)(int));
     void refreshCountdownLabels(bool arenaOut, bool bossOut, bool heroFlag, bool cloudOut, bool bookOut);
 };

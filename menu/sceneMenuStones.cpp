@@ -98,27 +98,20 @@ void sceneMenu::bindStoneSlots(engine::LayoutBinder& binder, std::string_view fa
 void sceneMenu::bindDragonStone(engine::LayoutBinder& binder) {
     bindStoneSlots(binder, "WeaponStone", dragonSlots, textPopupWeaponStoneMax);
     binder.bind("textPopupWeaponStonePrice", textPopupWeaponStonePrice);
-    bindSlotClick(binder, "onClickPopupWeaponDragonStone", &sceneMenu::onClickPopupWeaponDragonStone);
+    bindClick(binder, "onClickPopupWeaponDragonStone", this, &sceneMenu::onClickPopupWeaponDragonStone);
 }
 
 void sceneMenu::bindSoulStone(engine::LayoutBinder& binder) {
     bindStoneSlots(binder, "ArenaSoulStone", soulSlots, textPopupArenaSoulStoneMax);
     binder.bind("textPopupArenaSoulStonePrice", textPopupArenaSoulStonePrice);
     binder.bind("textPopupArenaSoulStonePoint", textPopupArenaSoulStonePoint);
-    bindSlotClick(binder, "onClickPopupArenaSoulStone", &sceneMenu::onClickPopupArenaSoulStone);
+    bindClick(binder, "onClickPopupArenaSoulStone", this, &sceneMenu::onClickPopupArenaSoulStone);
 }
 
 void sceneMenu::bindManaStone(engine::LayoutBinder& binder) {
     bindStoneSlots(binder, "WeaponManaStone", manaSlots, textPopupWeaponManaStoneMax);
-    bindSlotClick(binder, "onClickPopupWeaponManaStone", &sceneMenu::onClickPopupWeaponManaStone);
+    bindClick(binder, "onClickPopupWeaponManaStone", this, &sceneMenu::onClickPopupWeaponManaStone);
     bindClick(binder, "onClickPopupWeaponManaStoneInfo", this, &sceneMenu::onClickPopupWeaponManaStoneInfo);
-}
-
-void sceneMenu::bindSlotClick(engine::LayoutBinder& binder, std::string name, void (sceneMenu::*fn)(int)) {
-    engine::Handle<sceneMenu> self(this);
-    binder.handler(std::move(name), std::function<void(int)>([self, fn](int slot) {
-                       if (sceneMenu* m = self.get()) (m->*fn)(slot);
-                   }));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -82,10 +82,7 @@ void sceneMenu::bindSkill(engine::LayoutBinder& binder) {
     binder.bind("popupSkillGroupBuy", popupSkillGroupBuy);
     binder.bind("popupSkillGroupUpgrade", popupSkillGroupUpgrade);
     binder.bind("popupSkillButtonInit", popupSkillButtonInit);
-    engine::Handle<sceneMenu> self(this);
-    binder.handler("onClickMenuPopupSkillByNum", std::function<void(int)>([self](int num) {
-                       if (sceneMenu* m = self.get()) m->onClickMenuPopupSkillByNum(num);
-                   }));
+    bindClick(binder, "onClickMenuPopupSkillByNum", this, &sceneMenu::onClickMenuPopupSkillByNum);
     bindClick(binder, "onClickMenuPopupSkillUpgrade", this, &sceneMenu::onClickMenuPopupSkillUpgrade);
     bindClick(binder, "onClickMenuPopupSkillInit", this, &sceneMenu::onClickMenuPopupSkillInit);
     bindClick(binder, "onClickPopupSkillClose", this, &sceneMenu::onClickPopupSkillClose);

@@ -47,3 +47,11 @@ template <class T> void bindClick(engine::LayoutBinder& binder, std::string name
                        if (T* p = h.get()) (p->*fn)();
                    }));
 }
+// The same for a handler that takes the button's number (a slot, a skill).
+template <class T>
+void bindClick(engine::LayoutBinder& binder, std::string name, T* self, void (T::*fn)(int)) {
+    engine::Handle<T> h(self);
+    binder.handler(std::move(name), std::function<void(int)>([h, fn](int number) {
+                       if (T* p = h.get()) (p->*fn)(number);
+                   }));
+}

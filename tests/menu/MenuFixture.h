@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/FrameFixture.h"
+#include "balance/LevelManager.h"
 #include "balance/MoneyManager.h"
 #include "battle/flow/menuArena.h"
 #include "battle/flow/menuBoss.h"
@@ -57,6 +58,26 @@ protected:
     static std::string tr(std::string_view key) { return I18NManager::Get(key); }
 
     Player m_player;
+};
+
+// The menu opened, with the balance tables and the record's accessors at hand, for tests that buy.
+class MenuShopTest : public MenuTest {
+protected:
+    LevelManager* levels = nullptr;
+    DataManager* data = nullptr;
+    void SetUp() override {
+        openMenu();
+        levels = LevelManager::instance();
+        data = DataManager::instance();
+        ASSERT_TRUE(levels && data);
+    }
+    // The message shown (empty when there was none), answered No (which closes a refusal too).
+    static std::string takeMessage() {
+        if (!messageShowing()) return "";
+        std::string text = messageText();
+        mgr()->onClickPopupMsgNo();
+        return text;
+    }
 };
 
 // Paths of the menu's nodes as the layouts name them.

@@ -6,15 +6,11 @@
 
 namespace {
 
-class SimSkillChoiceTest : public MenuTest {
+class SimSkillChoiceTest : public MenuShopTest {
 protected:
-    LevelManager* levels = nullptr;
-    DataManager* data = nullptr;
     void SetUp() override {
-        openMenu();
-        levels = LevelManager::instance();
-        data = DataManager::instance();
-        ASSERT_TRUE(levels && data);
+        MenuShopTest::SetUp();
+        if (HasFatalFailure()) return;
         // Skill 3 raised to level 60, skill 4 just opened, the others not learned (so they offer no cheaper
         // levels); the staff finished, so only the two skills compete.
         for (int s = 1; s < GameDef::DEF_SKILL_SIZE; ++s) data->setSkillLv(s, 0);

@@ -9,23 +9,8 @@
 
 namespace {
 
-class StoneTest : public MenuTest {
+class StoneTest : public MenuShopTest {
 protected:
-    LevelManager* levels = nullptr;
-    DataManager* data = nullptr;
-    void SetUp() override {
-        openMenu();
-        levels = LevelManager::instance();
-        data = DataManager::instance();
-        ASSERT_TRUE(levels && data);
-    }
-    // The message shown (empty when there was none), answered No.
-    static std::string takeMessage() {
-        if (!messageShowing()) return "";
-        std::string text = messageText();
-        mgr()->onClickPopupMsgNo();
-        return text;
-    }
     static std::string slotPath(std::string_view canvas, std::string_view popup, std::string_view section,
                                 int i) {
         return menupath::popup(canvas, popup, std::string(section) + "/Slot" + std::to_string(i + 1));

@@ -5,24 +5,7 @@
 
 namespace {
 
-class UpgradeTest : public MenuTest {
-protected:
-    LevelManager* levels = nullptr;
-    DataManager* data = nullptr;
-    void SetUp() override {
-        openMenu();
-        levels = LevelManager::instance();
-        data = DataManager::instance();
-        ASSERT_TRUE(levels && data);
-    }
-    // The refusal shown (empty when there was none), closing it.
-    static std::string takeMessage() {
-        if (!messageShowing()) return "";
-        std::string text = messageText();
-        mgr()->onClickPopupMsgNo();
-        return text;
-    }
-};
+using UpgradeTest = MenuShopTest;
 
 // The top grade is checked before money, coin before ruby, and the staff needs more than its price.
 TEST_F(UpgradeTest, WeaponRefusalsInOrderAndStrictlyMoreThanThePrice) {

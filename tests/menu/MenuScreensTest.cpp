@@ -1,8 +1,11 @@
-// Draws the menu panel and each of its popups in Korean, English and Japanese to
+// Draws the menu panel, each of its popups and the failed-save notice in Korean, English and Japanese to
 // build/<preset>/menu_screens/<screen>_<ko|en|ja>.png, for looking at them as a player would.
 #include <functional>
 
 #include "MenuFixture.h"
+#include "core/sceneManager.h"
+#include "engine/core/KeyValueStore.h"
+#include "engine/core/Log.h"
 #include "engine/platform/sdl_gfx.h"
 #include "engine/ui/SceneRenderer.h"
 #include "tests/support/ScreenShots.h"
@@ -41,14 +44,21 @@ void seasonedRecord() {
 class MenuScreensTest : public MenuTest {
 protected:
     static void shoot(const std::string& name, const char* lang) { shootScreen("menu_screens", name, lang); }
+    // Runs `screens` once per language, each time on a fresh main scene opened on the menu in it.
+    void inEveryLanguage(const std::function<void(const ScreenLanguage&)>& screens) {
+        ASSERT_EQ(engine::startPlatformServices(true), "");
+        for (const ScreenLanguage& lang : kScreenLanguages) {
+            SCOPED_TRACE(lang.code);
+            reset();
+            openMenu(lang.type);
+            screens(lang);
+            if (HasFatalFailure()) return;
+        }
+    }
 };
 
 TEST_F(MenuScreensTest, PanelAndPopupsInEveryLanguage) {
-    ASSERT_EQ(engine::startPlatformServices(true), "");
-    for (const ScreenLanguage& lang : kScreenLanguages) {
-        SCOPED_TRACE(lang.code);
-        reset();
-        openMenu(lang.type);
+    inEveryLanguage([&](const ScreenLanguage& lang) {
         seasonedRecord();
         sceneMenu* m = menu();
         m->refresh();
@@ -90,17 +100,13 @@ TEST_F(MenuScreensTest, PanelAndPopupsInEveryLanguage) {
             }
             tick();
         }
-    }
+    });
 }
 
 // Every stone slot filled, with the top grades and numbers longer than the level table gives, so the
 // widest lines show; then a refusal over the arena popup and the mana grade table over the weapon popup.
 TEST_F(MenuScreensTest, StoneSectionsFilledInEveryLanguage) {
-    ASSERT_EQ(engine::startPlatformServices(true), "");
-    for (const ScreenLanguage& lang : kScreenLanguages) {
-        SCOPED_TRACE(lang.code);
-        reset();
-        openMenu(lang.type);
+    inEveryLanguage([&](const ScreenLanguage& lang) {
         seasonedRecord();
         GameData& r = DataManager::cur();
         r.lv = 12344;
@@ -154,7 +160,24 @@ TEST_F(MenuScreensTest, StoneSectionsFilledInEveryLanguage) {
         m->closePopup(m->m_bossInfo->menuBossInfo.get());
         m->closePopup(m->menuWeapon.get());
         tick();
-    }
+    });
+}
+
+// The notice a failing save shows, over the menu: the long data path must stay inside it.
+TEST_F(MenuScreensTest, SaveFailedNoticeInEveryLanguage) {
+    const auto full = engine::KeyValueStore::unavailable(
+        "/home/player-with-a-long-name/.local/share/mana-volley/saves/prefs.sqlite",
+        engine::StoreProblem::DiskFull, "test");
+    engine::LogCapture quiet;
+    inEveryLanguage([&](const ScreenLanguage& lang) {
+        engine::KeyValueStore* previous = engine::detail::setPrefsOverride(full.get());
+        EXPECT_FALSE(DataManager::saveData(true));
+        engine::detail::setPrefsOverride(previous);
+        tick(30);
+        ASSERT_TRUE(mgr()->popupNotice->activeSelf());
+        EXPECT_NE(mgr()->textNotice->text().find(full->file().string()), std::string::npos);
+        shoot("save_failed", lang.code);
+    });
 }
 
 } // namespace
